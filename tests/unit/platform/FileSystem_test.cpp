@@ -1,0 +1,74 @@
+// File search, shared-read files and SHA-256.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/Sha256.h"
+#include "platform/Text.h"
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() / ("vt-fs-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+  std::wstring Write(const std::string& name, const std::string& content) {
+    std::ofstream(Dir / name, std::ios::binary) << content;
+    return Utf8ToWide((Dir / name).string());
+  }
+  fs::path Dir;
+};
+
+TEST_F(FileSystemTest, FindsEntriesWithTheirKind) {
+  TFileEntry entry;
+  ASSERT_TRUE(FindFileEntry(Write("a.bin", "12345"), entry));
+  EXPECT_EQ(entry.Name, L"a.bin");
+  EXPECT_EQ(entry.Size, 5u);
+  EXPECT_FALSE(entry.Directory || entry.Hidden || entry.System);
+
+  ASSERT_TRUE(FindFileEntry(Utf8ToWide(Dir.string()), entry));
+  EXPECT_TRUE(entry.Directory);
+  ASSERT_TRUE(FindFileEntry(Write(".hidden", "x"), entry));
+  EXPECT_TRUE(entry.Hidden);
+  ASSERT_TRUE(FindFileEntry(L"/dev/null", entry));
+  EXPECT_TRUE(entry.System);
+  EXPECT_FALSE(FindFileEntry(Utf8ToWide((Dir / "missing").string()), entry));
+}
+
+TEST_F(FileSystemTest, ReadsWholeFileInChunks) {
+  TSharedReadFile file(Write("data", std::string(10000, 'z')));
+  EXPECT_EQ(file.Size(), 10000u);
+  char buffer[4096];
+  size_t total = 0, n;
+  while ((n = file.Read(buffer, sizeof buffer)) > 0)
+    total += n;
+  EXPECT_EQ(total, 10000u);
+}
+
+TEST_F(FileSystemTest, OpenFailureNamesFileAndReason) {
+  const std::wstring missing = Utf8ToWide((Dir / "gone.txt").string());
+  try {
+    TSharedReadFile file(missing);
+    FAIL() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_NE(e.Message().find(missing), std::wstring::npos);
+    EXPECT_NE(e.Message().find(L"No such file"), std::wstring::npos);
+  }
+}
+
+TEST(Sha256, MatchesKnownDigests) {
+  TSha256 empty;
+  EXPECT_EQ(TSha256::ToHex(empty.Final()),
+            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  TSha256 chunked;
+  chunked.Update("ab", 2);
+  chunked.Update("c", 1);
+  EXPECT_EQ(TSha256::ToHex(chunked.Final()),
+            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
