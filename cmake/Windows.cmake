@@ -1,0 +1,41 @@
+# The Windows build's settings and dependencies: header-only fmt and nlohmann-json, GoogleTest from source.
+
+# Windows 7 is the oldest system the host still runs on (the NLS *Ex functions need Vista).
+# Lean headers keep windows.h's macros away from names like ERROR or min/max in our code.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX
+                        WIN32_LEAN_AND_MEAN)
+# A smaller DLL for the package; the symbols stay in the Linux build for debugging.
+string(APPEND CMAKE_MODULE_LINKER_FLAGS_RELEASE " -s")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_RELEASE " -s")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
+
+# The cross compiler must not see the Linux include tree (its libc headers would win over
+# mingw's), so a folder in the build tree links to just these two packages' headers.
+set(VT_WIN_INCLUDE_DIR ${CMAKE_BINARY_DIR}/win-include)
+file(MAKE_DIRECTORY ${VT_WIN_INCLUDE_DIR})
+foreach(package fmt nlohmann)
+  if(NOT EXISTS /usr/include/${package})
+    message(FATAL_ERROR "/usr/include/${package} is missing: install libfmt-dev and nlohmann-json3-dev")
+  endif()
+  file(CREATE_LINK /usr/include/${package} ${VT_WIN_INCLUDE_DIR}/${package} SYMBOLIC)
+endforeach()
+
+add_library(fmt::fmt-header-only INTERFACE IMPORTED)
+set_target_properties(fmt::fmt-header-only PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${VT_WIN_INCLUDE_DIR}
+  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+add_library(fmt::fmt ALIAS fmt::fmt-header-only)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${VT_WIN_INCLUDE_DIR})
+
+# GoogleTest for the test programs that run under Wine, built from Debian's sources.
+set(VT_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
+if(EXISTS ${VT_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  # Its CMakeLists defines the GTest:: names as the Linux package does.
+  add_subdirectory(${VT_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  message(WARNING "GoogleTest sources not found at ${VT_GTEST_SOURCE_DIR}: no Windows tests")
+endif()
