@@ -1,0 +1,159 @@
+// The Windows platform layer against the real system calls (run under Wine by the Linux tests).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
+#include "platform/Sha256.h"
+
+namespace {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+  TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    FPath = std::wstring(base) + L"vt-win-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(FPath.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    for (const auto& file : FFiles) {
+      SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(file.c_str());
+    }
+    RemoveDirectoryW(FPath.c_str());
+  }
+  std::wstring Write(const std::wstring& name, const std::string& content, DWORD attributes = 0) {
+    const std::wstring path = FPath + L"\\" + name;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(h);
+    if (attributes)
+      SetFileAttributesW(path.c_str(), attributes);
+    FFiles.push_back(path);
+    return path;
+  }
+  const std::wstring& Path() const { return FPath; }
+
+private:
+  std::wstring FPath;
+  std::vector<std::wstring> FFiles;
+};
+
+} // namespace
+
+TEST(WindowsFileSystem, FindsEntriesWithTheirAttributes) {
+  TempFolder dir;
+  struct Case {
+    std::wstring Name;
+    DWORD Attributes;
+    bool Hidden, System;
+  };
+  for (const Case& c : {Case{L"plain.bin", 0, false, false},
+                        Case{L"hidden.bin", FILE_ATTRIBUTE_HIDDEN, true, false},
+                        Case{L"system.bin", FILE_ATTRIBUTE_SYSTEM, false, true}}) {
+    TFileEntry entry;
+    ASSERT_TRUE(FindFileEntry(dir.Write(c.Name, "12345", c.Attributes), entry)) << c.Name;
+    EXPECT_EQ(entry.Name, c.Name);
+    EXPECT_EQ(entry.Size, 5u);
+    EXPECT_FALSE(entry.Directory);
+    EXPECT_EQ(entry.Hidden, c.Hidden) << c.Name;
+    EXPECT_EQ(entry.System, c.System) << c.Name;
+  }
+  TFileEntry entry;
+  ASSERT_TRUE(FindFileEntry(dir.Path(), entry));
+  EXPECT_TRUE(entry.Directory);
+  EXPECT_FALSE(FindFileEntry(dir.Path() + L"\\missing.bin", entry));
+  // A wildcard would let the search report some other file than the one named.
+  EXPECT_FALSE(FindFileEntry(dir.Path() + L"\\*.bin", entry));
+}
+
+TEST(WindowsFileSystem, SharedReadLetsOthersReadButNotWrite) {
+  TempFolder dir;
+  const std::wstring path = dir.Write(L"data.bin", std::string(10000, 'z'));
+  TSharedReadFile file(path);
+  EXPECT_EQ(file.Size(), 10000u);
+
+  HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (writer != INVALID_HANDLE_VALUE)
+    CloseHandle(writer);
+
+  char buffer[4096];
+  size_t total = 0, n;
+  while ((n = file.Read(buffer, sizeof buffer)) > 0)
+    total += n;
+  EXPECT_EQ(total, 10000u);
+}
+
+TEST(WindowsFileSystem, OpenFailureNamesFileAndSystemReason) {
+  TempFolder dir;
+  const std::wstring missing = dir.Path() + L"\\gone.txt";
+  try {
+    TSharedReadFile file(missing);
+    FAIL() << "no error";
+  } catch (const EOSError& e) {
+    EXPECT_NE(e.Message().find(L"\"" + missing + L"\""), std::wstring::npos);
+    // The reason is the system's text, not a bare number.
+    EXPECT_EQ(e.Message().find(L"Error 2"), std::wstring::npos);
+    EXPECT_GT(e.Message().size(), missing.size() + 20);
+  }
+}
+
+TEST(WindowsSha256, MatchesKnownDigestsAcrossBlocks) {
+  TSha256 empty;
+  EXPECT_EQ(TSha256::ToHex(empty.Final()),
+            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  TSha256 chunked;
+  chunked.Update("ab", 2);
+  chunked.Update("c", 1);
+  EXPECT_EQ(TSha256::ToHex(chunked.Final()),
+            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // A million 'a' in uneven pieces crosses many 64-byte blocks.
+  const std::string piece(999, 'a');
+  TSha256 million;
+  size_t left = 1000000;
+  while (left > 0) {
+    const size_t n = left < piece.size() ? left : piece.size();
+    million.Update(piece.data(), n);
+    left -= n;
+  }
+  EXPECT_EQ(TSha256::ToHex(million.Final()),
+            L"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(WindowsLocale, UpperCasesAndComparesBeyondAscii) {
+  EXPECT_EQ(LocaleUpperCase(L"trojan.Win32 \u0432\u0438\u0440\u0443\u0441 \u00e9"),
+            L"TROJAN.WIN32 \u0412\u0418\u0420\u0423\u0421 \u00c9");
+  EXPECT_EQ(LocaleUpperCase(L""), L"");
+  EXPECT_TRUE(LocaleSameText(L"\u0424\u0430\u0439\u043b.EXE", L"\u0444\u0410\u0419\u041b.exe"));
+  EXPECT_LT(LocaleCompareText(L"alpha", L"Beta"), 0);
+  EXPECT_GT(LocaleCompareText(L"gamma", L"Beta"), 0);
+  EXPECT_EQ(LocaleCompareText(L"GAMMA", L"gamma"), 0);
+}
+
+TEST(WindowsLocale, DateAndTimeTextsCarryTheirParts) {
+  // Wine's locale data differs from Windows', so only what every format shows is checked.
+  const double when = EncodeDateTime(2014, 2, 3, 17, 5, 9);
+  const std::wstring date = LocaleShortDate(when);
+  EXPECT_NE(date.find(L"14"), std::wstring::npos) << date;
+  EXPECT_EQ(date.find(L"05"), std::wstring::npos) << date; // no time in the date
+  const std::wstring time = LocaleLongTime(when);
+  EXPECT_NE(time.find(L"05"), std::wstring::npos) << time;
+  EXPECT_NE(time.find(L"09"), std::wstring::npos) << time;
+}
