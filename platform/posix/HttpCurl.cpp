@@ -1,0 +1,186 @@
+// HTTPS requests over libcurl with OpenSSL.
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "platform/Http.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct TCurlDeleter {
+  void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
+};
+struct TSlistDeleter {
+  void operator()(curl_slist* List) const { curl_slist_free_all(List); }
+};
+using TCurlHandle = std::unique_ptr<CURL, TCurlDeleter>;
+using TCurlHeaders = std::unique_ptr<curl_slist, TSlistDeleter>;
+
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+// What the callbacks share during one perform. A C callback must not let an exception through,
+// so a failing hook is parked here and the transfer is stopped at the next chance.
+struct TTransfer {
+  CURL* Handle;
+  const THttpRequest* Request;
+  std::string Body;
+  std::exception_ptr Failure;
+};
+
+size_t OnWrite(char* Data, size_t Size, size_t Count, void* User) {
+  auto* transfer = static_cast<TTransfer*>(User);
+  if (transfer->Failure)
+    return 0;
+  try {
+    transfer->Body.append(Data, Size * Count);
+  } catch (...) {
+    transfer->Failure = std::current_exception();
+    return 0;
+  }
+  return Size * Count;
+}
+
+int OnProgress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<TTransfer*>(User)->Failure ? 1 : 0;
+}
+
+// The debug channel is the one place where curl reports every block it reads or writes,
+// headers included; nothing from it is logged.
+int OnDebug(CURL*, curl_infotype Type, char*, size_t Size, void* User) {
+  auto* transfer = static_cast<TTransfer*>(User);
+  THttpTransferKind kind;
+  switch (Type) {
+  case CURLINFO_HEADER_OUT:
+  case CURLINFO_DATA_OUT:
+    kind = THttpTransferKind::Written;
+    break;
+  case CURLINFO_HEADER_IN:
+  case CURLINFO_DATA_IN:
+    kind = THttpTransferKind::Read;
+    break;
+  default:
+    return 0;
+  }
+  if (transfer->Failure || !transfer->Request->OnTransfer)
+    return 0;
+  try {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(transfer->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
+        CURLE_OK)
+      length = -1;
+    transfer->Request->OnTransfer(kind, static_cast<int64_t>(Size), static_cast<int64_t>(length));
+  } catch (...) {
+    transfer->Failure = std::current_exception();
+  }
+  return 0;
+}
+
+// curl's messages may quote the URL; its query holds the API key, which must never reach a
+// message, a log or a box.
+std::string WithoutQuery(std::string Text, const std::string& Url) {
+  const size_t mark = Url.find('?');
+  if (mark == std::string::npos || mark + 1 == Url.size())
+    return Text;
+  const std::string query = Url.substr(mark + 1);
+  for (size_t at; (at = Text.find(query)) != std::string::npos;)
+    Text.replace(at, query.size(), "...");
+  return Text;
+}
+
+THttpResult Failed(CURLcode Code, const char* Detail, const std::string& Url) {
+  THttpResult result;
+  result.ErrorCode = static_cast<int>(Code);
+  const std::string text = Detail && *Detail ? Detail : curl_easy_strerror(Code);
+  result.Error = Utf8ToWide(WithoutQuery(text, Url));
+  return result;
+}
+
+template <typename T> void Set(CURL* Handle, CURLoption Option, T Value) {
+  curl_easy_setopt(Handle, Option, Value);
+}
+
+} // namespace
+
+THttpResult HttpPerform(const THttpRequest& Request) {
+  if (!CurlReady())
+    return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
+  TCurlHandle handle(curl_easy_init());
+  if (!handle)
+    return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
+  CURL* h = handle.get();
+
+  TTransfer transfer{h, &Request, {}, nullptr};
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  // Requests as the service's own clients make them: HTTP/1.0 asking to keep the connection.
+  const bool post = Request.Method == "POST";
+  std::vector<std::string> lines = {"Connection: keep-alive", "Keep-Alive: 300",
+                                    "Accept:", "Expect:"};
+  if (post)
+    lines.push_back("Content-Type: " + Request.ContentType);
+  TCurlHeaders headers;
+  for (const std::string& line : lines) {
+    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
+    if (!longer)
+      return Failed(CURLE_OUT_OF_MEMORY, nullptr, Request.Url);
+    (void)headers.release(); // the same list, now one line longer
+    headers.reset(longer);
+  }
+
+  const long seconds = static_cast<long>((Request.ReceiveTimeout.count() + 999) / 1000);
+  Set(h, CURLOPT_URL, Request.Url.c_str());
+  Set(h, CURLOPT_PROTOCOLS_STR, "https");
+  Set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  Set(h, CURLOPT_HTTPHEADER, headers.get());
+  Set(h, CURLOPT_USERAGENT, "VirusTotalFar/1.0");
+  Set(h, CURLOPT_FOLLOWLOCATION, 0L);
+  Set(h, CURLOPT_PROXY, "");
+  Set(h, CURLOPT_NOSIGNAL, 1L);
+  Set(h, CURLOPT_FORBID_REUSE, 1L);
+  Set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Request.ReceiveTimeout.count()));
+  // A stalled exchange (nothing arriving or leaving) ends after the wait for data.
+  Set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Set(h, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
+  Set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  Set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!Request.CaBundle.empty()) {
+    Set(h, CURLOPT_CAINFO, Request.CaBundle.c_str());
+    Set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
+  if (post) {
+    Set(h, CURLOPT_POST, 1L);
+    Set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.size()));
+    Set(h, CURLOPT_POSTFIELDS, Request.Body.empty() ? "" : Request.Body.data());
+  } else {
+    Set(h, CURLOPT_HTTPGET, 1L);
+  }
+  Set(h, CURLOPT_WRITEFUNCTION, &OnWrite);
+  Set(h, CURLOPT_WRITEDATA, &transfer);
+  Set(h, CURLOPT_NOPROGRESS, 0L);
+  Set(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+  Set(h, CURLOPT_XFERINFODATA, &transfer);
+  Set(h, CURLOPT_VERBOSE, 1L);
+  Set(h, CURLOPT_DEBUGFUNCTION, &OnDebug);
+  Set(h, CURLOPT_DEBUGDATA, &transfer);
+  Set(h, CURLOPT_ERRORBUFFER, errorText);
+
+  const CURLcode code = curl_easy_perform(h);
+  if (transfer.Failure)
+    std::rethrow_exception(transfer.Failure);
+  if (code != CURLE_OK)
+    return Failed(code, errorText, Request.Url);
+
+  THttpResult result;
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  result.Completed = true;
+  result.Status = static_cast<int>(status);
+  result.Body = std::move(transfer.Body);
+  return result;
+}

@@ -1,0 +1,8 @@
+// The UUID text the service client uses for its multipart boundaries.
+#include "plugin/uGUID.h"
+
+#include "platform/Uuid.h"
+
+std::wstring NewGuidText() {
+  return NewUuidText();
+}

@@ -1,0 +1,199 @@
+// The service client: report look-up, upload and rescan, each turned into a response or an error.
+#include "plugin/uVirusTotalClient.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <streambuf>
+#include <system_error>
+
+#ifdef _WIN32
+#include <share.h>
+#endif
+
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uGUID.h"
+#include "plugin/uVirusTotalRequest.h"
+
+namespace {
+
+// A file opened for reading while other programs may read it but not write it (where the system
+// can deny writers), read through a byte stream.
+class TSharedReadFile final : public std::streambuf {
+public:
+  explicit TSharedReadFile(const std::wstring& FileName) {
+#ifdef _WIN32
+    File = _wfsopen(FileName.c_str(), L"rb", _SH_DENYWR);
+#else
+    File = std::fopen(WideToUtf8(FileName).c_str(), "rb");
+#endif
+    if (!File) {
+      const int error = errno;
+      const std::string reason = std::generic_category().message(error);
+      throw EOSError(L"Cannot open file \"" + FileName + L"\". " + Utf8ToWide(reason));
+    }
+  }
+  ~TSharedReadFile() override {
+    std::fclose(File);
+  }
+  TSharedReadFile(const TSharedReadFile&) = delete;
+  TSharedReadFile& operator=(const TSharedReadFile&) = delete;
+
+protected:
+  int_type underflow() override {
+    const size_t count = std::fread(Buffer.data(), 1, Buffer.size(), File);
+    if (count == 0) {
+      // The stream turns this into its bad state, which the upload reports.
+      if (std::ferror(File))
+        throw std::ios_base::failure("read error");
+      return traits_type::eof();
+    }
+    setg(Buffer.data(), Buffer.data(), Buffer.data() + count);
+    return traits_type::to_int_type(*gptr());
+  }
+
+  pos_type seekoff(off_type Offset, std::ios_base::seekdir Dir, std::ios_base::openmode) override {
+    if (Dir == std::ios_base::cur)
+      Offset -= egptr() - gptr(); // the file is ahead of the reader by what is buffered
+    setg(Buffer.data(), Buffer.data(), Buffer.data());
+    const int whence = Dir == std::ios_base::beg   ? SEEK_SET
+                       : Dir == std::ios_base::cur ? SEEK_CUR
+                                                   : SEEK_END;
+#ifdef _WIN32
+    if (_fseeki64(File, Offset, whence) != 0)
+      return pos_type(off_type(-1));
+    return pos_type(_ftelli64(File));
+#else
+    if (fseeko(File, Offset, whence) != 0)
+      return pos_type(off_type(-1));
+    return pos_type(ftello(File));
+#endif
+  }
+
+  pos_type seekpos(pos_type Position, std::ios_base::openmode Mode) override {
+    return seekoff(off_type(Position), std::ios_base::beg, Mode);
+  }
+
+private:
+  std::FILE* File = nullptr;
+  std::array<char, 1 << 16> Buffer{};
+};
+
+std::string TrimmedBase(std::string Url) {
+  while (!Url.empty() && Url.back() == '/')
+    Url.pop_back();
+  return Url;
+}
+
+} // namespace
+
+TVirusTotalEndpoint TVirusTotalEndpoint::FromEnvironment() {
+  TVirusTotalEndpoint endpoint;
+  if (const char* url = std::getenv("VT_API_URL"); url && *url)
+    endpoint.BaseUrl = TrimmedBase(url);
+#ifndef _WIN32
+  // Windows trusts its own store only: its transport cannot limit trust to a file safely.
+  if (const char* bundle = std::getenv("VT_CA_BUNDLE"); bundle && *bundle)
+    endpoint.CaBundle = bundle;
+#endif
+  return endpoint;
+}
+
+std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey) {
+  return std::make_shared<TVirusTotal>(ApiKey, TVirusTotalEndpoint::FromEnvironment());
+}
+
+TVirusTotal::TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
+    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
+
+void TVirusTotal::SetOnDownloadProgress(TVirusTotalProgress Value) {
+  OnDownloadProgress = std::move(Value);
+}
+
+void TVirusTotal::SetOnUploadProgress(TVirusTotalProgress Value) {
+  OnUploadProgress = std::move(Value);
+}
+
+std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring& Resource) {
+  return std::make_shared<TVirusTotalReport>(
+      ExecuteRequest(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt));
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadFile(const std::wstring& FileName) {
+  TSharedReadFile file(FileName);
+  std::istream stream(&file);
+  return UploadStream(stream);
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(std::istream& Stream) {
+  const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
+  const std::string body = VirusTotalMultipartBody(boundary, ApiKey, Stream);
+  return std::make_shared<TVirusTotalScan>(ExecuteRequest(
+      Endpoint.BaseUrl + "/vtapi/v2/file/scan", body, "multipart/form-data; boundary=" + boundary));
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotal::RescanFile(const std::wstring& Resource) {
+  return std::make_shared<TVirusTotalScan>(
+      PostForm(Endpoint.BaseUrl + "/vtapi/v2/file/rescan", VirusTotalRescanBody(ApiKey, Resource)));
+}
+
+TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string& Text,
+                                      const std::string& ContentType) {
+  return ExecuteRequest(Url, Text, ContentType);
+}
+
+TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
+                                            std::optional<std::string_view> Body,
+                                            const std::string& ContentType) {
+  THttpRequest request;
+  request.Url = Url;
+  if (Body) {
+    request.Method = "POST";
+    request.Body = *Body;
+    request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
+  }
+  request.CaBundle = Endpoint.CaBundle;
+  request.ReceiveTimeout = Endpoint.ReceiveTimeout;
+  request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
+    SocketStatusHook(Kind, Bytes, ContentLength);
+  };
+  UploadTotal = Body ? static_cast<int64_t>(Body->size()) : 0;
+  UploadedBytes = 0;
+  DownloadedBytes = 0;
+
+  const THttpResult result = HttpPerform(request);
+  if (!result.Completed)
+    throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
+                                                                          : L"Connection failed");
+  switch (result.Status) {
+  case 200:
+    break;
+  case 204:
+    throw EVirusTotalThrottlingError(L"Too many requests");
+  case 400:
+    throw EVirusTotalError(L"Incorrect request");
+  case 403:
+    throw EVirusTotalPrivilegesError(L"Not enough privileges");
+  default:
+    throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
+  }
+  return VirusTotalParseBody(result.Body);
+}
+
+void TVirusTotal::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
+  if (Kind == THttpTransferKind::Read) {
+    DownloadedBytes += Bytes;
+    if (OnDownloadProgress) {
+      if (ContentLength > 0)
+        OnDownloadProgress(*this, DownloadedBytes, ContentLength);
+      else
+        OnDownloadProgress(*this, 0, 1);
+    }
+  } else {
+    UploadedBytes += Bytes;
+    if (OnUploadProgress)
+      OnUploadProgress(*this, UploadedBytes, UploadTotal);
+  }
+}

@@ -1,0 +1,51 @@
+// The service client behind IVirusTotal, with the endpoint it talks to.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Http.h"
+#include "plugin/uVirusTotal.h"
+
+// Where the client sends its requests and whom it trusts there.
+struct TVirusTotalEndpoint {
+  std::string BaseUrl = "https://www.virustotal.com";
+  std::string CaBundle; // a PEM file replacing the system's roots; empty: the system's
+  std::chrono::milliseconds ReceiveTimeout{90000};
+
+  // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
+  static TVirusTotalEndpoint FromEnvironment();
+};
+
+class TVirusTotal final : public IVirusTotal {
+public:
+  TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
+
+  TVirusTotalProgress GetOnDownloadProgress() const override { return OnDownloadProgress; }
+  TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
+  void SetOnDownloadProgress(TVirusTotalProgress Value) override;
+  void SetOnUploadProgress(TVirusTotalProgress Value) override;
+
+  std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
+  std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
+  std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) override;
+  std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) override;
+
+private:
+  // One exchange: GET without a body, POST with one; the answer's document or an exception.
+  TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<std::string_view> Body,
+                                 const std::string& ContentType = {});
+  TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
+                           const std::string& ContentType = {});
+  void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);
+
+  const std::wstring ApiKey;
+  const TVirusTotalEndpoint Endpoint;
+  int64_t UploadTotal = 0;
+  int64_t UploadedBytes = 0;
+  int64_t DownloadedBytes = 0;
+  TVirusTotalProgress OnDownloadProgress;
+  TVirusTotalProgress OnUploadProgress;
+};

@@ -1,0 +1,195 @@
+// The service's answers: status, report fields, engine items with their dates, sorting.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uVirusTotal.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Members are looked up at the time of the call; anything but an object has no members.
+const json* FindMember(const json& Object, const char* Name) {
+  if (!Object.is_object())
+    return nullptr;
+  const auto it = Object.find(Name);
+  return it == Object.end() ? nullptr : &*it;
+}
+
+std::wstring TextOf(const json* Value) {
+  if (!Value || Value->is_null())
+    return {};
+  if (Value->is_string())
+    return Utf8ToWide(Value->get_ref<const std::string&>());
+  // Numbers, booleans, arrays and objects read as their JSON text.
+  return Utf8ToWide(Value->dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+int64_t IntegerOf(const json* Value) {
+  if (!Value)
+    return 0;
+  if (Value->is_number_integer() || Value->is_number_unsigned())
+    return Value->is_number_unsigned() ? static_cast<int64_t>(Value->get<uint64_t>())
+                                       : Value->get<int64_t>();
+  if (Value->is_number_float()) {
+    const double v = std::trunc(Value->get<double>());
+    // Beyond the range of a 64-bit integer (or NaN) there is no sensible integer value.
+    if (v >= -9.2e18 && v <= 9.2e18)
+      return static_cast<int64_t>(v);
+  }
+  return 0;
+}
+
+bool BoolOf(const json* Value) {
+  return Value && Value->is_boolean() && Value->get<bool>();
+}
+
+// A decimal integer made of digits only (with an optional sign), or -1 when the text is not one
+// or does not fit 32 bits.
+int32_t DecimalOrMinusOne(std::wstring_view Text) {
+  size_t i = 0;
+  bool negative = false;
+  if (!Text.empty() && (Text[0] == L'+' || Text[0] == L'-')) {
+    negative = Text[0] == L'-';
+    i = 1;
+  }
+  if (i == Text.size())
+    return -1;
+  int64_t value = 0;
+  for (; i < Text.size(); ++i) {
+    if (Text[i] < L'0' || Text[i] > L'9')
+      return -1;
+    value = value * 10 + (Text[i] - L'0');
+    if (value > INT32_MAX + int64_t{1})
+      return -1;
+  }
+  value = negative ? -value : value;
+  return value < INT32_MIN || value > INT32_MAX ? -1 : static_cast<int32_t>(value);
+}
+
+bool IsLeapYear(int Year) {
+  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
+
+// The date as days since 1899-12-30, or nothing when year, month and day form no calendar date
+// (years 1 to 9999, as the runtime's date-time allows).
+std::optional<double> DateSerial(int Year, int Month, int Day) {
+  static constexpr int DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1)
+    return std::nullopt;
+  const int monthDays = DaysInMonth[Month - 1] + (Month == 2 && IsLeapYear(Year) ? 1 : 0);
+  if (Day > monthDays)
+    return std::nullopt;
+  // Days from the civil calendar (proleptic Gregorian), counted from 1970-01-01.
+  const int y = Month <= 2 ? Year - 1 : Year;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const int64_t fromEpoch = int64_t{era} * 146097 + doe - 719468;
+  constexpr int64_t EpochSerial = 25569; // 1970-01-01 counted from 1899-12-30
+  return static_cast<double>(fromEpoch + EpochSerial);
+}
+
+// "YYYY-MM-DD HH:MM:SS": the date plus the time of day; an invalid time counts as midnight.
+double ParseScanDate(const std::wstring& S) {
+  if (S.size() < 19 || S[4] != L'-' || S[7] != L'-' || S[10] != L' ' || S[13] != L':' ||
+      S[16] != L':')
+    return 0;
+  const auto part = [&S](size_t from, size_t count) {
+    return DecimalOrMinusOne(std::wstring_view(S).substr(from, count));
+  };
+  const auto date = DateSerial(part(0, 4), part(5, 2), part(8, 2));
+  if (!date)
+    return 0;
+  const int hour = part(11, 2), minute = part(14, 2), second = part(17, 2);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    return *date;
+  return *date + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+// "YYYYMMDD" as one decimal number: that day at midnight, or 0.
+double ParseUpdateDate(const std::wstring& S) {
+  const int32_t n = DecimalOrMinusOne(S);
+  if (n <= 0)
+    return 0;
+  return DateSerial(n / 10000, (n / 100) % 100, n % 100).value_or(0);
+}
+
+} // namespace
+
+// ---- TVirusTotalResponse -----------------------------------------------------------------------
+
+TVirusTotalResponse::TVirusTotalResponse(TVirusTotalJson AJson) : Json(std::move(AJson)) {}
+
+TVirusTotalStatus TVirusTotalResponse::GetStatus() const {
+  switch (GetResponseCode()) {
+  case 1:
+    return vtsReady;
+  case 0:
+    return vtsNotFound;
+  case -2:
+    return vtsQueued;
+  default:
+    return vtsError;
+  }
+}
+
+int32_t TVirusTotalResponse::GetResponseCode() const {
+  // Only the low 32 bits count, as for any 32-bit reader of the member.
+  return static_cast<int32_t>(static_cast<uint32_t>(ReadInteger("response_code")));
+}
+
+std::wstring TVirusTotalResponse::GetVerboseMsg() const {
+  return ReadText("verbose_msg");
+}
+
+std::wstring TVirusTotalResponse::ReadText(const char* Name) const {
+  return TextOf(FindMember(*Json, Name));
+}
+
+int64_t TVirusTotalResponse::ReadInteger(const char* Name) const {
+  return IntegerOf(FindMember(*Json, Name));
+}
+
+// ---- TVirusTotalReportItem ---------------------------------------------------------------------
+
+TVirusTotalReportItem::TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data)
+    : Engine(std::move(AEngine)), Version(TextOf(FindMember(Data, "version"))),
+      Detected(BoolOf(FindMember(Data, "detected"))), Result(TextOf(FindMember(Data, "result"))),
+      Update(ParseUpdateDate(TextOf(FindMember(Data, "update")))) {}
+
+// ---- TVirusTotalReport -------------------------------------------------------------------------
+
+TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson)
+    : TVirusTotalResponse(std::move(AJson)) {
+  const json* scans = FindMember(*Json, "scans");
+  if (!scans || !scans->is_object())
+    return;
+  ItemList.reserve(scans->size());
+  for (const auto& [engine, data] : scans->items())
+    ItemList.push_back(std::make_unique<TVirusTotalReportItem>(Utf8ToWide(engine), data));
+}
+
+double TVirusTotalReport::GetScanDate() const {
+  return ParseScanDate(ReadText("scan_date"));
+}
+
+IVirusTotalReportItem* TVirusTotalReport::GetItem(int32_t Index) const {
+  if (Index < 0 || Index >= GetCount())
+    throw EListError(FormatText(L"List index out of bounds (%d)", Index));
+  return ItemList[static_cast<size_t>(Index)].get();
+}
+
+void TVirusTotalReport::Sort(const TVirusTotalReportItemComparer& Comparer) {
+  if (!Comparer)
+    return;
+  // Stable, so that sorting again with the same comparer never reshuffles equal items.
+  std::stable_sort(ItemList.begin(), ItemList.end(),
+                   [&Comparer](const auto& Left, const auto& Right) {
+                     return Comparer(Left.get(), Right.get()) < 0;
+                   });
+}
