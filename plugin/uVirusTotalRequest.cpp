@@ -232,6 +232,8 @@ std::string VirusTotalMultipartBody(const std::string& Boundary, const std::wstr
   }
   if (Stream.bad())
     throw EOSError(L"Could not read the data to upload");
+  // Left at its end but usable: a caller rewinds it for the next attempt.
+  Stream.clear();
   body.append(tail);
   return body;
 }

@@ -1,8 +1,8 @@
 // The service's answers: status, report fields, engine items with their dates, sorting.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
+#include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uVirusTotal.h"
@@ -70,30 +70,6 @@ int32_t DecimalOrMinusOne(std::wstring_view Text) {
   return value < INT32_MIN || value > INT32_MAX ? -1 : static_cast<int32_t>(value);
 }
 
-bool IsLeapYear(int Year) {
-  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
-}
-
-// The date as days since 1899-12-30, or nothing when year, month and day form no calendar date
-// (years 1 to 9999, as the runtime's date-time allows).
-std::optional<double> DateSerial(int Year, int Month, int Day) {
-  static constexpr int DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1)
-    return std::nullopt;
-  const int monthDays = DaysInMonth[Month - 1] + (Month == 2 && IsLeapYear(Year) ? 1 : 0);
-  if (Day > monthDays)
-    return std::nullopt;
-  // Days from the civil calendar (proleptic Gregorian), counted from 1970-01-01.
-  const int y = Month <= 2 ? Year - 1 : Year;
-  const int era = y / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t fromEpoch = int64_t{era} * 146097 + doe - 719468;
-  constexpr int64_t EpochSerial = 25569; // 1970-01-01 counted from 1899-12-30
-  return static_cast<double>(fromEpoch + EpochSerial);
-}
-
 // "YYYY-MM-DD HH:MM:SS": the date plus the time of day; an invalid time counts as midnight.
 double ParseScanDate(const std::wstring& S) {
   if (S.size() < 19 || S[4] != L'-' || S[7] != L'-' || S[10] != L' ' || S[13] != L':' ||
@@ -102,13 +78,13 @@ double ParseScanDate(const std::wstring& S) {
   const auto part = [&S](size_t from, size_t count) {
     return DecimalOrMinusOne(std::wstring_view(S).substr(from, count));
   };
-  const auto date = DateSerial(part(0, 4), part(5, 2), part(8, 2));
-  if (!date)
+  const int year = part(0, 4), month = part(5, 2), day = part(8, 2);
+  if (!IsValidDate(year, month, day))
     return 0;
   const int hour = part(11, 2), minute = part(14, 2), second = part(17, 2);
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-    return *date;
-  return *date + (hour * 3600 + minute * 60 + second) / 86400.0;
+    return EncodeDateTime(year, month, day);
+  return EncodeDateTime(year, month, day, hour, minute, second);
 }
 
 // "YYYYMMDD" as one decimal number: that day at midnight, or 0.
@@ -116,7 +92,8 @@ double ParseUpdateDate(const std::wstring& S) {
   const int32_t n = DecimalOrMinusOne(S);
   if (n <= 0)
     return 0;
-  return DateSerial(n / 10000, (n / 100) % 100, n % 100).value_or(0);
+  const int year = n / 10000, month = (n / 100) % 100, day = n % 100;
+  return IsValidDate(year, month, day) ? EncodeDateTime(year, month, day) : 0;
 }
 
 } // namespace
