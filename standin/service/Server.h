@@ -1,0 +1,45 @@
+// The stand-in service's HTTPS server: a listening socket on 127.0.0.1 and a thread per connection.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <openssl/ssl.h>
+
+#include "standin/service/ServiceApi.h"
+
+namespace vtservice {
+
+class Server {
+public:
+  Server(SSL_CTX* ctx, std::string captureDir);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds 127.0.0.1:port (0 for any free port) and returns the port in use.
+  int Listen(int port);
+  // Accepts connections until stopFd becomes readable, then closes every connection, waits for
+  // their threads and returns.
+  void Run(ServiceApi& api, int stopFd);
+
+private:
+  void Serve(ServiceApi& api, int fd);
+  void Capture(const std::string& raw);
+
+  SSL_CTX* FCtx;
+  std::string FCaptureDir;
+  int FListenFd = -1;
+  std::atomic<unsigned> FCaptured{0};
+  std::mutex FCaptureLock;
+
+  std::mutex FLock;
+  std::condition_variable FIdle;
+  std::set<int> FOpen; // sockets of the connections being served
+  bool FStopping = false;
+};
+
+} // namespace vtservice

@@ -1,0 +1,88 @@
+// Parsing of vtservice's command line.
+#include "standin/service/ServiceOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace vtservice {
+
+namespace {
+
+template <typename T> T Number(const std::string& option, const std::string& text, T low, T high) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    throw std::invalid_argument(option + ": not a number in range: " + text);
+  return value;
+}
+
+} // namespace
+
+const char* ServiceUsage() {
+  return R"(Usage: vtservice --port PORT --tls-dir DIR [options]
+
+A stand-in of the scanning service's v2 file API over HTTPS on 127.0.0.1, for tests.
+  --port PORT            port to listen on; 0 picks a free one
+  --tls-dir DIR          where the throw-away CA (ca.pem) and the server certificate
+                         (server.pem) are written
+  --known FILE           JSON object {"<sha256>": {report members; "scans" required}};
+                         repeatable; missing members are made up
+  --know PATH            the file at PATH counts as scanned already; repeatable
+  --deny-key KEY         requests with this API key get 403; repeatable
+  --allow-rescan         answer rescan requests (default: 403, as the public service does)
+  --queued-polls N       report polls answered "queued" after an upload or rescan (default 2)
+  --queued-seconds S     or seconds an analysis stays queued (default 0); 0 leaves that limit
+                         out, and with both in use the report is ready when either runs out
+  --rate-limit N         requests per minute and key before 204 with an empty body (0: off)
+  --cert-name NAME       issue the server certificate for NAME only
+  --capture-dir DIR      write every request as received to DIR/0001.req, 0002.req, ...
+  --help                 this text
+
+Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or SIGINT.
+An API key "fault-NAME" makes that request misbehave; NAME is one of: hang, reset, html,
+badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked.
+)";
+}
+
+ServiceOptions ParseServiceOptions(const std::vector<std::string>& args) {
+  ServiceOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size())
+        throw std::invalid_argument(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h")
+      options.Help = true;
+    else if (arg == "--port")
+      options.Port = Number<int>(arg, value(), 0, 65535);
+    else if (arg == "--tls-dir")
+      options.TlsDir = value();
+    else if (arg == "--known")
+      options.KnownFiles.push_back(value());
+    else if (arg == "--know")
+      options.KnowPaths.push_back(value());
+    else if (arg == "--deny-key")
+      options.DeniedKeys.insert(value());
+    else if (arg == "--allow-rescan")
+      options.AllowRescan = true;
+    else if (arg == "--queued-polls")
+      options.QueuedPolls = Number<int>(arg, value(), 0, 1000000);
+    else if (arg == "--queued-seconds")
+      options.QueuedSeconds = Number<double>(arg, value(), 0, 86400);
+    else if (arg == "--rate-limit")
+      options.RateLimit = Number<int>(arg, value(), 0, 1000000);
+    else if (arg == "--cert-name")
+      options.CertName = value();
+    else if (arg == "--capture-dir")
+      options.CaptureDir = value();
+    else
+      throw std::invalid_argument("unknown option: " + arg);
+  }
+  if (!options.Help && (options.Port < 0 || options.TlsDir.empty()))
+    throw std::invalid_argument("--port and --tls-dir are required");
+  return options;
+}
+
+} // namespace vtservice

@@ -1,0 +1,31 @@
+// The stand-in service's command line.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vtservice {
+
+struct ServiceOptions {
+  int Port = -1;
+  std::string TlsDir;
+  std::vector<std::string> KnownFiles; // --known
+  std::vector<std::string> KnowPaths;  // --know
+  std::set<std::string> DeniedKeys;
+  bool AllowRescan = false;
+  int QueuedPolls = 2;
+  double QueuedSeconds = 0;
+  int RateLimit = 0; // requests per minute and key; 0: no limit
+  std::optional<std::string> CertName;
+  std::string CaptureDir;
+  bool Help = false;
+};
+
+// Raises std::invalid_argument with a one-line reason for a command line it cannot use.
+ServiceOptions ParseServiceOptions(const std::vector<std::string>& args);
+
+const char* ServiceUsage();
+
+} // namespace vtservice

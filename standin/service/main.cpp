@@ -1,0 +1,86 @@
+// vtservice: the stand-in of the scanning service's v2 file API, for tests and demonstrations.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "standin/service/ReportStore.h"
+#include "standin/service/Server.h"
+#include "standin/service/ServiceApi.h"
+#include "standin/service/ServiceOptions.h"
+#include "standin/service/TlsIdentity.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void LoadKnown(vtservice::ReportStore& store, const std::string& path) {
+  auto document = vtservice::ReportStore::Json::parse(ReadFile(path));
+  if (!document.is_object())
+    throw std::runtime_error(path + ": not a JSON object");
+  for (auto& [sha256, report] : document.items())
+    store.AddKnown(sha256, report, std::time(nullptr));
+}
+
+int Run(const vtservice::ServiceOptions& options) {
+  // The signals are taken through a descriptor, so every thread started later has them blocked.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  int stopFd = signalfd(-1, &stopSignals, SFD_CLOEXEC);
+  if (stopFd < 0)
+    throw std::runtime_error("signalfd failed");
+
+  vtservice::ReportStore store({options.QueuedPolls, options.QueuedSeconds});
+  for (const auto& path : options.KnownFiles)
+    LoadKnown(store, path);
+  for (const auto& path : options.KnowPaths)
+    store.AddScanned(ReadFile(path), std::time(nullptr));
+
+  vtservice::SslCtxPtr ctx = vtservice::MakeServerContext(options.TlsDir, options.CertName);
+  vtservice::Server server(ctx.get(), options.CaptureDir);
+  int port = server.Listen(options.Port);
+  vtservice::ServiceApi api(options, store, port);
+
+  std::printf("listening on https://127.0.0.1:%d\n", port);
+  std::fflush(stdout);
+  server.Run(api, stopFd);
+  close(stopFd);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  vtservice::ServiceOptions options;
+  try {
+    options = vtservice::ParseServiceOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "vtservice: " << e.what() << "\n(see vtservice --help)\n";
+    return 2;
+  }
+  if (options.Help) {
+    std::cout << vtservice::ServiceUsage();
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    std::cerr << "vtservice: " << e.what() << "\n";
+    return 1;
+  }
+}

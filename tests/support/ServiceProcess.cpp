@@ -1,0 +1,174 @@
+// Starting, reading the port of, and stopping the stand-in service for tests.
+#include "tests/support/ServiceProcess.h"
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace vt::test {
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits for the child to end for at most timeout; its exit status, or nothing if it still runs.
+bool WaitFor(pid_t pid, std::chrono::milliseconds timeout, int& status) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR))
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+} // namespace
+
+ScratchDir::ScratchDir() {
+  std::random_device random;
+  auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("vt-test-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(random() % 1000000000u));
+    if (std::filesystem::create_directory(candidate)) {
+      FPath = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(FPath, ignored);
+}
+
+std::filesystem::path ScratchDir::Write(const std::string& name, std::string_view content) const {
+  auto path = FPath / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + path.string());
+  return path;
+}
+
+ServiceProcess::ServiceProcess(std::vector<std::string> args, Capture capture) {
+  const std::string program = std::string(VT_BIN_DIR) + "/vtservice";
+  std::vector<std::string> all = {program, "--port", "0", "--tls-dir",
+                                  (FDir.Path() / "tls").string()};
+  if (capture == Capture::On) {
+    all.push_back("--capture-dir");
+    all.push_back(CaptureDir().string());
+  }
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  const pid_t parent = ::getpid();
+  FPid = ::fork();
+  if (FPid < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    throw std::runtime_error("fork failed");
+  }
+  if (FPid == 0) {
+    // Only async-signal-safe calls between fork and exec: the test program has threads.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+      ::_exit(127);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+
+  // Read the one line the service prints when it is ready.
+  std::string line;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (line.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{pipeFds[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    char buffer[256];
+    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  const std::string prefix = "listening on https://127.0.0.1:";
+  if (line.rfind(prefix, 0) != 0) {
+    Stop();
+    throw std::runtime_error("vtservice did not start (" + program + "): " + line);
+  }
+  FPort = std::atoi(line.c_str() + prefix.size());
+}
+
+ServiceProcess::~ServiceProcess() {
+  Stop();
+}
+
+std::string ServiceProcess::BaseUrl() const {
+  return "https://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::vector<std::string> ServiceProcess::Captured() const {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(CaptureDir(), error))
+    if (entry.path().extension() == ".req")
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> requests;
+  for (const auto& file : files)
+    requests.push_back(ReadAll(file));
+  return requests;
+}
+
+int ServiceProcess::Stop() {
+  if (FPid <= 0)
+    return -1;
+  int status = 0;
+  ::kill(FPid, SIGTERM);
+  if (!WaitFor(FPid, std::chrono::seconds(5), status)) {
+    ::kill(FPid, SIGKILL);
+    WaitFor(FPid, std::chrono::seconds(5), status);
+    status = -1;
+  } else {
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  FPid = -1;
+  return status;
+}
+
+} // namespace vt::test
+
+#endif

@@ -1,0 +1,68 @@
+// Test helper: runs the stand-in service (build/bin/vtservice) on a free loopback port.
+//
+//   ServiceProcess service({"--queued-polls", "1"}, ServiceProcess::Capture::On);
+//   std::string url = service.BaseUrl();   // "https://127.0.0.1:PORT"; the API is under /vtapi/v2/
+//   std::string ca = service.CaFile();     // the throw-away CA to trust (VT_CA_BUNDLE,
+//   CURLOPT_CAINFO) auto requests = service.Captured();    // every request as received, in order
+//   (Capture::On)
+//
+// The constructor starts the program with "--port 0 --tls-dir <temp>" plus the given arguments
+// and waits (10 s at most) for its "listening on" line; it raises std::runtime_error when the
+// program fails to start. The destructor stops it with SIGTERM (SIGKILL after 5 s) and removes
+// its temporary folder. The program dies with the test process as well (parent-death signal).
+// Files for --known or --know can be made first in a ScratchDir. POSIX only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace vt::test {
+
+// A temporary folder removed with everything in it when the object goes.
+class ScratchDir {
+public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  // Writes content to Path()/name (bytes as given) and returns the file's path.
+  std::filesystem::path Write(const std::string& name, std::string_view content) const;
+
+private:
+  std::filesystem::path FPath;
+};
+
+class ServiceProcess {
+public:
+  enum class Capture { Off, On };
+
+  explicit ServiceProcess(std::vector<std::string> args = {}, Capture capture = Capture::Off);
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  int Port() const { return FPort; }
+  // "https://127.0.0.1:PORT", without a trailing slash.
+  std::string BaseUrl() const;
+  // The CA certificate (PEM) that signed the service's certificate.
+  std::filesystem::path CaFile() const { return FDir.Path() / "tls" / "ca.pem"; }
+  // The folder the requests are written to (Capture::On), as 0001.req, 0002.req, ...
+  std::filesystem::path CaptureDir() const { return FDir.Path() / "capture"; }
+  // The captured requests' bytes (request line, headers, body), oldest first.
+  std::vector<std::string> Captured() const;
+
+  // Stops the service now (SIGTERM) and returns its exit status (-1 if it had to be killed).
+  int Stop();
+
+private:
+  ScratchDir FDir;
+  pid_t FPid = -1;
+  int FPort = 0;
+};
+
+} // namespace vt::test
