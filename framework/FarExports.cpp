@@ -1,0 +1,49 @@
+// The six entry points: each runs its body inside the guard and forwards to the plugin object.
+#include "framework/FarExports.h"
+
+#include <cstddef>
+
+#include "framework/FarGuard.h"
+#include "framework/FarPlugin.h"
+
+VT_FAR_EXPORT void WINAPI GetGlobalInfoW(GlobalInfo* Info) {
+  FarGuard(L"GetGlobalInfoW", [&] {
+    if (Info != nullptr)
+      TFarModule::Plugin().FillGlobalInfo(*Info);
+  });
+}
+
+VT_FAR_EXPORT void WINAPI SetStartupInfoW(const PluginStartupInfo* Info) {
+  FarGuard(L"SetStartupInfo", [&] {
+    if (Info != nullptr)
+      TFarModule::Plugin().CopyStartupInfo(*Info);
+  });
+}
+
+VT_FAR_EXPORT void WINAPI GetPluginInfoW(PluginInfo* Info) {
+  FarGuard(L"GetPluginInfoW", [&] {
+    if (Info != nullptr)
+      TFarModule::Plugin().FillPluginInfo(*Info);
+  });
+}
+
+VT_FAR_EXPORT HANDLE WINAPI OpenW(const OpenInfo* Info) {
+  return FarGuard(L"OpenW", [&]() -> HANDLE {
+    if (Info == nullptr)
+      return nullptr;
+    return TFarModule::Plugin().Open(Info->OpenFrom, Info->Guid, Info->Data);
+  });
+}
+
+VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info) {
+  return FarGuard(L"ConfigureW", [&]() -> intptr_t {
+    // A record too short to hold the Guid member cannot be read safely.
+    if (Info == nullptr || Info->StructSize < offsetof(ConfigureInfo, Guid) + sizeof(Info->Guid))
+      return 0;
+    return TFarModule::Plugin().Configure(Info->Guid) ? 1 : 0;
+  });
+}
+
+VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo*) {
+  FarGuard(L"ExitFARW", [] { TFarModule::Plugin().Exit(); });
+}

@@ -1,0 +1,17 @@
+// The six entry points the host calls, exported undecorated with the host's calling convention.
+#pragma once
+
+#include "framework/far3/Far3.h"
+
+#ifdef _WIN32
+#define VT_FAR_EXPORT extern "C" __declspec(dllexport)
+#else
+#define VT_FAR_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+VT_FAR_EXPORT void WINAPI GetGlobalInfoW(GlobalInfo* Info);
+VT_FAR_EXPORT void WINAPI SetStartupInfoW(const PluginStartupInfo* Info);
+VT_FAR_EXPORT void WINAPI GetPluginInfoW(PluginInfo* Info);
+VT_FAR_EXPORT HANDLE WINAPI OpenW(const OpenInfo* Info);
+VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info);
+VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo* Info);

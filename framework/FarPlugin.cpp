@@ -1,0 +1,167 @@
+// TFarPlugin: registration of the one plugin object, its defaults and the entry-point bodies.
+#include "framework/FarPlugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Created on first use, so that it outlives the plugin module's load-time object that fills it.
+std::unique_ptr<TFarPlugin>& Registered() {
+  static std::unique_ptr<TFarPlugin> Instance;
+  return Instance;
+}
+
+// The last texts GetGlobalInfoW obtained from the plugin.
+struct TGlobalInfo_Static {
+  std::wstring Title;
+  std::wstring Description;
+  std::wstring Author;
+};
+TGlobalInfo_Static GlobalInfoStatic;
+
+} // namespace
+
+TFarPlugin& TFarModule::Plugin() {
+  if (!Registered())
+    throw EFarPluginError(L"The plugin has not been initialized yet");
+  return *Registered();
+}
+
+bool TFarModule::HasPlugin() noexcept { return Registered() != nullptr; }
+
+void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
+  if (Registered())
+    throw EFarPluginError(L"The plugin has already been initialized");
+  Registered() = std::move(Instance);
+}
+
+void TFarPlugin::Finalize() noexcept {
+  // Cleared before destruction, so that nothing the destructor calls finds a half-dead plugin.
+  std::unique_ptr<TFarPlugin> Instance = std::move(Registered());
+  Registered().reset();
+}
+
+TFarPlugin::TFarPlugin() = default;
+
+TFarPlugin::~TFarPlugin() { FreePluginInfo(); }
+
+VersionInfo TFarPlugin::GetMinFarVersion() { return MakeFarVersion(3, 0, 0, 0, VS_RELEASE); }
+
+void TFarPlugin::Startup() {}
+
+void TFarPlugin::Exit() {}
+
+bool TFarPlugin::Configure(const GUID*) { return false; }
+
+void TFarPlugin::WriteLog(const std::wstring&) {}
+
+std::wstring TFarPlugin::GetStandardMessage(TFarStandardMessage Kind) {
+  switch (Kind) {
+  case fsmTitle: {
+    std::wstring Description, Author;
+    return GetPluginInfo(Description, Author);
+  }
+  case fsmException:
+    return L"Exception occurred in function %s";
+  case fsmOK:
+    return L"&OK";
+  case fsmCancel:
+    return L"&Cancel";
+  case fsmYes:
+    return L"&Yes";
+  case fsmNo:
+    return L"&No";
+  }
+  return L"";
+}
+
+VersionInfo TFarPlugin::GetPluginVersion() {
+#ifdef _WIN32
+  return FarVersionFromFileVersion(ReadOwnFileVersion());
+#else
+  // No version resource on this platform: the same numbers the Windows resource is built from.
+  return MakeFarVersion(VT_VERSION_MAJOR, VT_VERSION_MINOR, VT_VERSION_REVISION, VT_VERSION_BUILD,
+                        VS_RELEASE);
+#endif
+}
+
+VersionInfo FarVersionFromFileVersion(const std::optional<TFileVersion>& Version) noexcept {
+  if (!Version)
+    return MakeFarVersion(0, 0, 0, 0, VS_RELEASE);
+  return MakeFarVersion(Version->High >> 16, Version->High & 0xFFFF, Version->Low >> 16,
+                        Version->Low & 0xFFFF, VS_RELEASE);
+}
+
+void TFarPlugin::FillGlobalInfo(GlobalInfo& Info) {
+  GlobalInfoStatic.Title = GetPluginInfo(GlobalInfoStatic.Description, GlobalInfoStatic.Author);
+  std::memset(&Info, 0, sizeof(Info));
+  Info.StructSize = sizeof(Info);
+  Info.MinFarVersion = GetMinFarVersion();
+  Info.Version = GetPluginVersion();
+  Info.Guid = GetGuid();
+  // The host keeps these pointers for as long as the library is loaded; a few bytes per call
+  // are the price of never handing it a dangling one.
+  Info.Title = HostString(GlobalInfoStatic.Title);
+  Info.Description = HostString(GlobalInfoStatic.Description);
+  Info.Author = HostString(GlobalInfoStatic.Author);
+}
+
+void TFarPlugin::CopyStartupInfo(const PluginStartupInfo& Info) {
+  // An older host hands over shorter tables: copy what it has, the missing tail stays null.
+  StartupInfo = PluginStartupInfo{};
+  std::memcpy(&StartupInfo, &Info, std::min(Info.StructSize, sizeof(PluginStartupInfo)));
+  StandardFunctions = FarStandardFunctions{};
+  if (Info.FSF != nullptr)
+    std::memcpy(&StandardFunctions, Info.FSF,
+                std::min(Info.FSF->StructSize, sizeof(FarStandardFunctions)));
+  StartupInfo.FSF = &StandardFunctions;
+  Startup();
+}
+
+void TFarPlugin::FillPluginInfo(PluginInfo& Info) {
+  if (!PluginInfoBuilt)
+    BuildPluginInfo();
+  Info = CachedPluginInfo;
+}
+
+void TFarPlugin::BuildPluginInfo() {
+  PLUGIN_FLAGS Flags = 0;
+  TFarPluginMenu PluginMenu, ConfigMenu, DiskMenu;
+  std::wstring CommandPrefix;
+  GetMenus(Flags, PluginMenu, ConfigMenu, DiskMenu, CommandPrefix);
+
+  FreePluginInfo();
+  CachedPluginInfo.StructSize = sizeof(PluginInfo);
+  CachedPluginInfo.Flags = Flags;
+  auto Fill = [](const TFarPluginMenu& Menu, TMenuArrays& Arrays, PluginMenuItem& Item) {
+    for (const auto& Entry : Menu) {
+      Arrays.Guids.push_back(Entry.Guid);
+      Arrays.Strings.push_back(HostString(Entry.Text));
+    }
+    Item = PluginMenuItem{};
+    if (!Menu.empty()) {
+      Item.Guids = Arrays.Guids.data();
+      Item.Strings = Arrays.Strings.data();
+      Item.Count = Menu.size();
+    }
+  };
+  Fill(DiskMenu, FDiskMenu, CachedPluginInfo.DiskMenu);
+  Fill(PluginMenu, FPluginMenu, CachedPluginInfo.PluginMenu);
+  Fill(ConfigMenu, FConfigMenu, CachedPluginInfo.PluginConfig);
+  CachedPluginInfo.CommandPrefix = CommandPrefix.empty() ? nullptr : HostString(CommandPrefix);
+  PluginInfoBuilt = true;
+}
+
+void TFarPlugin::FreePluginInfo() noexcept {
+  for (TMenuArrays* Arrays : {&FDiskMenu, &FPluginMenu, &FConfigMenu}) {
+    for (wchar_t*& Text : Arrays->Strings)
+      FreeHostString(Text);
+    Arrays->Strings.clear();
+    Arrays->Guids.clear();
+  }
+  auto* Prefix = const_cast<wchar_t*>(CachedPluginInfo.CommandPrefix);
+  FreeHostString(Prefix);
+  CachedPluginInfo = PluginInfo{};
+  PluginInfoBuilt = false;
+}

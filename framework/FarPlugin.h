@@ -1,0 +1,67 @@
+// The plugin object the six entry points forward to, its registration and its cached records.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/FarModule.h"
+#include "platform/ModuleVersion.h"
+
+class TFarPlugin : public TFarModule {
+public:
+  struct TFarPluginMenuItem {
+    std::wstring Text;
+    GUID Guid;
+  };
+  using TFarPluginMenu = std::vector<TFarPluginMenuItem>;
+
+  TFarPlugin();
+  ~TFarPlugin() override;
+  TFarPlugin(const TFarPlugin&) = delete;
+  TFarPlugin& operator=(const TFarPlugin&) = delete;
+
+  virtual GUID GetGuid() = 0;
+  // Returns the title; gives the description and the author.
+  virtual std::wstring GetPluginInfo(std::wstring& Description, std::wstring& Author) = 0;
+  virtual void GetMenus(PLUGIN_FLAGS& Flags, TFarPluginMenu& PluginMenu, TFarPluginMenu& ConfigMenu,
+                        TFarPluginMenu& DiskMenu, std::wstring& CommandPrefix) = 0;
+  virtual HANDLE Open(OPENFROM OpenFrom, const GUID* Guid, intptr_t Data) = 0;
+  virtual VersionInfo GetMinFarVersion();
+  virtual void Startup();
+  virtual void Exit();
+  virtual bool Configure(const GUID* Guid);
+  virtual void WriteLog(const std::wstring& Line);
+  virtual std::wstring GetStandardMessage(TFarStandardMessage Kind);
+  virtual VersionInfo GetPluginVersion();
+
+  // Registers the one plugin object; a second registration raises and keeps the first.
+  static void Initialize(std::unique_ptr<TFarPlugin> Instance);
+  // Library unload: clears the registration and destroys the object.
+  static void Finalize() noexcept;
+
+  // The bodies of the entry points.
+  void FillGlobalInfo(GlobalInfo& Info);
+  void CopyStartupInfo(const PluginStartupInfo& Info);
+  void FillPluginInfo(PluginInfo& Info);
+
+  PluginStartupInfo StartupInfo{};
+  FarStandardFunctions StandardFunctions{};
+  bool PluginInfoBuilt = false;
+  PluginInfo CachedPluginInfo{};
+
+private:
+  void BuildPluginInfo();
+  void FreePluginInfo() noexcept;
+
+  // The arrays the cached record points to; the texts in them are HostString copies.
+  struct TMenuArrays {
+    std::vector<GUID> Guids;
+    std::vector<wchar_t*> Strings;
+  };
+  TMenuArrays FDiskMenu, FPluginMenu, FConfigMenu;
+};
+
+// A fixed file version as the host's VersionInfo (16 bits per part); none gives 0.0.0.0.
+VersionInfo FarVersionFromFileVersion(const std::optional<TFileVersion>& Version) noexcept;

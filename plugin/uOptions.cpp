@@ -1,0 +1,122 @@
+// TOptions: defaults, load and save through the settings store, and the size-limit parser.
+#include "plugin/uOptions.h"
+
+#include <limits>
+
+#include "plugin/uMessages.h"
+
+namespace {
+
+const wchar_t* const KeyApiKey = L"ApiKey";
+const wchar_t* const KeyMaxFileSizeStr = L"MaxFileSizeStr";
+const wchar_t* const KeyInitialScanTime = L"InitialScanTime";
+const wchar_t* const KeyDelayBetweenReportChecks = L"DelayBetweenReportChecks";
+const wchar_t* const KeyCommandLinePrefix = L"CommandLinePrefix";
+const wchar_t* const KeyUseRescanAPI = L"UseRescanAPI";
+
+// Closes the store on every way out of Load and Save.
+class TCloseGuard {
+public:
+  explicit TCloseGuard(TFarConfig& Config) : FConfig(Config) {}
+  ~TCloseGuard() { FConfig.Close(); }
+  TCloseGuard(const TCloseGuard&) = delete;
+  TCloseGuard& operator=(const TCloseGuard&) = delete;
+
+private:
+  TFarConfig& FConfig;
+};
+
+} // namespace
+
+TOptions::TOptions() : TFarConfig(false) { SetDefaults(); }
+
+void TOptions::SetDefaults() {
+  SetApiKey(L"");
+  CachedMaxFileSize = -1;
+  SetMaxFileSizeStr(L"32M");
+  SetInitialScanTime(60);
+  SetDelayBetweenReportChecks(20);
+  SetCommandLinePrefix(L"vt");
+  SetUseRescanAPI(false);
+  MarkModified();
+}
+
+void TOptions::SetMaxFileSizeStr(const std::wstring& Value) {
+  UpdateString(MaxFileSizeStr, Value);
+  CachedMaxFileSize = -1;
+}
+
+void TOptions::Load() {
+  if (!Open(L"", false))
+    return;
+  TCloseGuard Closer(*this);
+  SetApiKey(ReadString(KeyApiKey, ApiKey));
+  SetMaxFileSizeStr(ReadString(KeyMaxFileSizeStr, MaxFileSizeStr));
+  // Times are kept in 32 bits: a larger stored number keeps its low 32 bits.
+  SetInitialScanTime(static_cast<int32_t>(ReadInt64(KeyInitialScanTime, InitialScanTime)));
+  SetDelayBetweenReportChecks(
+      static_cast<int32_t>(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks)));
+  SetCommandLinePrefix(ReadString(KeyCommandLinePrefix, CommandLinePrefix));
+  SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
+  ClearModified();
+}
+
+void TOptions::Save(bool Force) {
+  if (!Force && !IsModified())
+    return;
+  if (!Open(L"", false))
+    return;
+  TCloseGuard Closer(*this);
+  WriteString(KeyApiKey, ApiKey);
+  WriteString(KeyMaxFileSizeStr, MaxFileSizeStr);
+  WriteInt64(KeyInitialScanTime, InitialScanTime);
+  WriteInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks);
+  WriteString(KeyCommandLinePrefix, CommandLinePrefix);
+  WriteBool(KeyUseRescanAPI, UseRescanAPI);
+  ClearModified();
+}
+
+int64_t TOptions::MaxFileSize() {
+  if (CachedMaxFileSize >= 0)
+    return CachedMaxFileSize;
+
+  enum { Start, Number, AfterNumber, Done } State = Start;
+  constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+  int64_t Value = 0;
+  int ErrorMessage = -1;
+  size_t Position = 0;
+  for (size_t i = 0; i < MaxFileSizeStr.size() && ErrorMessage < 0; ++i) {
+    const wchar_t C = MaxFileSizeStr[i];
+    Position = i + 1;
+    if (C == L'\t' || C == L' ') {
+      if (State == Number)
+        State = AfterNumber;
+    } else if (C >= L'0' && C <= L'9') {
+      if (State == Start)
+        State = Number;
+      if (State == Number)
+        // A number beyond 64 bits is clamped to the largest limit rather than wrapping round
+        // to a negative (refuse-everything) one.
+        Value = Value > (Max - (C - L'0')) / 10 ? Max : Value * 10 + (C - L'0');
+      else
+        ErrorMessage = MSizeDigitMisplaced;
+    } else if (C == L'K' || C == L'k' || C == L'M' || C == L'm' || C == L'G' || C == L'g') {
+      if (State == Number || State == AfterNumber) {
+        const int Shift = (C == L'K' || C == L'k') ? 10 : (C == L'M' || C == L'm') ? 20 : 30;
+        Value = Value > (Max >> Shift) ? Max : Value << Shift;
+        State = Done;
+      } else {
+        ErrorMessage = MSizeUnitMisplaced;
+      }
+    } else {
+      ErrorMessage = MSizeInvalidChar;
+    }
+  }
+
+  if (ErrorMessage >= 0) {
+    ShowError(FormatText(GetMessageText(ErrorMessage), static_cast<int>(Position)));
+    return DefaultMaxFileSize;
+  }
+  CachedMaxFileSize = Value;
+  return Value;
+}

@@ -1,0 +1,65 @@
+// TPlugin: identity, menus and standard texts; the open and configure requests.
+#include "plugin/uPlugin.h"
+
+#include "plugin/uMessages.h"
+#include "plugin/uPluginGuids.h"
+
+TPlugin::TPlugin() = default;
+
+TPlugin::~TPlugin() = default;
+
+GUID TPlugin::GetGuid() { return PluginGuid; }
+
+std::wstring TPlugin::GetPluginInfo(std::wstring& Description, std::wstring& Author) {
+  Description = L"VirusTotal";
+  Author = L"VirusTotal plugin developers";
+  return L"VirusTotal";
+}
+
+void TPlugin::GetMenus(PLUGIN_FLAGS&, TFarPluginMenu& PluginMenu, TFarPluginMenu& ConfigMenu,
+                       TFarPluginMenu&, std::wstring& CommandPrefix) {
+  PluginMenu.push_back({GetMessageText(MTitle), PluginMenuGuid});
+  ConfigMenu.push_back({GetMessageText(MTitle), ConfigMenuGuid});
+  CommandPrefix = Options().GetCommandLinePrefix();
+}
+
+HANDLE TPlugin::Open(OPENFROM, const GUID*, intptr_t) {
+  LoadOptions();
+  return nullptr;
+}
+
+bool TPlugin::Configure(const GUID*) {
+  LoadOptions();
+  return false;
+}
+
+void TPlugin::WriteLog(const std::wstring&) {}
+
+std::wstring TPlugin::GetStandardMessage(TFarStandardMessage Kind) {
+  switch (Kind) {
+  case fsmTitle:
+    return GetMessageText(MTitle);
+  case fsmException:
+    return GetMessageText(MExceptionIn);
+  case fsmOK:
+    return GetMessageText(MOK);
+  case fsmCancel:
+    return GetMessageText(MCancel);
+  case fsmYes:
+    return GetMessageText(MYes);
+  case fsmNo:
+    return GetMessageText(MNo);
+  }
+  return TFarPlugin::GetStandardMessage(Kind);
+}
+
+TOptions& TPlugin::Options() {
+  if (!FOptions) {
+    auto Created = std::make_unique<TOptions>();
+    Created->Load();
+    FOptions = std::move(Created);
+  }
+  return *FOptions;
+}
+
+void TPlugin::LoadOptions() { Options().Load(); }
