@@ -1,0 +1,414 @@
+// The stand-in host: loading the plugin, the commands, the desktop, keys and transcript steps.
+#include "standin/host/FarHost.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwctype>
+#include <iostream>
+
+#include "platform/Text.h"
+#include "standin/console/VtConsole.h"
+#include "standin/host/DialogManager.h"
+#include "standin/host/EditorWindow.h"
+#include "standin/host/HostError.h"
+#include "standin/host/MacroValues.h"
+#include "standin/host/PluginLibrary.h"
+#include "standin/host/SettingsStore.h"
+#include "standin/host/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FarHost* CurrentHost = nullptr;
+
+// The host's own version, which a plugin's MinFarVersion must not exceed.
+constexpr VersionInfo HostVersion{3, 0, 0, 6682, VS_RELEASE};
+
+// The host's comparison: Stage is ignored and Build counts before Revision.
+bool VersionAtLeast(const VersionInfo& current, const VersionInfo& required) {
+  if (current.Major != required.Major)
+    return current.Major > required.Major;
+  if (current.Minor != required.Minor)
+    return current.Minor > required.Minor;
+  if (current.Build != required.Build)
+    return current.Build > required.Build;
+  return current.Revision >= required.Revision;
+}
+
+std::wstring VersionText(const VersionInfo& v) {
+  return std::to_wstring(v.Major) + L"." + std::to_wstring(v.Minor) + L"." +
+         std::to_wstring(v.Revision) + L"." + std::to_wstring(v.Build);
+}
+
+bool IsZero(const GUID& guid) {
+  return guid == GUID{};
+}
+
+std::wstring Text(const wchar_t* text) {
+  return text ? text : L"";
+}
+
+std::vector<PluginDescription::MenuEntry> MenuOf(const PluginMenuItem& menu) {
+  std::vector<PluginDescription::MenuEntry> entries;
+  for (size_t i = 0; i < menu.Count; ++i) {
+    PluginDescription::MenuEntry entry;
+    entry.Text = menu.Strings ? Text(menu.Strings[i]) : L"";
+    if (menu.Guids)
+      entry.Guid = menu.Guids[i];
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::wstring GuidText(const GUID& g) {
+  wchar_t text[40];
+  std::swprintf(text, 40, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+FarHost::FarHost(HostOptions options)
+    : FOptions(std::move(options)), FScreen(FOptions.Width, FOptions.Height) {
+  if (CurrentHost)
+    throw EHostError(L"another host is already running in this process");
+  if (FOptions.Width < 40 || FOptions.Height < 10 || FOptions.Width > 1000 ||
+      FOptions.Height > 1000)
+    throw EHostError(L"screen size " + std::to_wstring(FOptions.Width) + L"x" +
+                     std::to_wstring(FOptions.Height) + L" is outside 40x10 .. 1000x1000");
+  FKeys = std::make_unique<ScriptKeySource>(ParseKeyScript(FOptions.Keys));
+  std::error_code error;
+  const fs::path panelDirectory =
+      FOptions.PanelDirectory ? *FOptions.PanelDirectory : fs::current_path(error);
+  FPanel = ReadDirectoryPanel(panelDirectory, FOptions.PanelCurrent);
+  FPanel.Mode = FOptions.PanelKind;
+  if (!FOptions.Profile.empty()) {
+    fs::create_directories(FOptions.Profile, error);
+    if (error || !fs::is_directory(FOptions.Profile, error))
+      throw EHostError(L"profile folder " + Utf8ToWide(FOptions.Profile.string()) +
+                       L" cannot be created");
+  }
+  FSettings = std::make_unique<SettingsStore>(FOptions.Profile);
+  FTemp = std::make_unique<TempFolder>();
+  VtConsoleClearInput();
+  VtConsoleSetTitle((L"{" + FPanel.Directory + L"} - Far").c_str());
+  BuildTables();
+  CurrentHost = this;
+  RedrawAll();
+}
+
+FarHost::~FarHost() {
+  try {
+    Finish();
+  } catch (...) {
+    // Shutting down: nothing left to tell.
+  }
+  DialogManager::FreeAll();
+  FLibrary.reset();
+  if (CurrentHost == this)
+    CurrentHost = nullptr;
+}
+
+FarHost* FarHost::Current() {
+  return CurrentHost;
+}
+
+const fs::path& FarHost::TempPath() const {
+  return FTemp->Path();
+}
+
+void FarHost::LoadLanguage() {
+  if (FOptions.PluginFolder.empty())
+    return;
+  FLanguage = SelectLngFile(FOptions.PluginFolder, FOptions.Language);
+}
+
+void FarHost::Load() {
+  if (FLoaded)
+    return;
+  FLibrary = PluginLibrary::Load(FOptions.PluginFolder);
+  FModuleName = Utf8ToWide(FLibrary->Path().string());
+  FStartupInfo.ModuleName = FModuleName.c_str();
+  LoadLanguage();
+  ReadGlobalInfo();
+  // The plugin's own settings are read now, so that a corrupt profile stops the host here
+  // with a clear line instead of surfacing as a refusal deep inside the plugin.
+  FSettings->Tree(GuidText(FDescription.Guid), false);
+  FLoaded = true;
+  // The host builds both tables on its stack for this call: the plugin must copy them.
+  PluginStartupInfo info = FStartupInfo;
+  FarStandardFunctions functions = FStandardFunctions;
+  info.FSF = &functions;
+  FLibrary->SetStartupInfoW(&info);
+  ReadPluginInfo();
+}
+
+const PluginStartupInfo& FarHost::AttachInProcess(const GUID& guid) {
+  LoadLanguage();
+  FDescription.Guid = guid;
+  FSettings->Tree(GuidText(guid), false);
+  FModuleName = Utf8ToWide((FOptions.PluginFolder / "InProcess.so").string());
+  FStartupInfo.ModuleName = FModuleName.c_str();
+  FLoaded = true;
+  return FStartupInfo;
+}
+
+void FarHost::ReadGlobalInfo() {
+  GlobalInfo info{};
+  info.StructSize = sizeof(GlobalInfo);
+  FLibrary->GetGlobalInfoW(&info);
+  const std::wstring name = Utf8ToWide(FLibrary->Path().filename().string());
+  const auto reject = [&](const std::wstring& why) {
+    throw EHostError(L"plugin " + name + L" rejected: " + why);
+  };
+  if (info.StructSize == 0)
+    reject(L"GetGlobalInfoW left StructSize 0");
+  if (Text(info.Title).empty())
+    reject(L"GetGlobalInfoW gave no title");
+  if (Text(info.Description).empty())
+    reject(L"GetGlobalInfoW gave no description");
+  if (Text(info.Author).empty())
+    reject(L"GetGlobalInfoW gave no author");
+  if (IsZero(info.Guid))
+    reject(L"GetGlobalInfoW gave the null GUID");
+  if (!VersionAtLeast(HostVersion, info.MinFarVersion))
+    reject(L"it needs host version " + VersionText(info.MinFarVersion) + L", this host is " +
+           VersionText(HostVersion));
+  FDescription.Title = info.Title;
+  FDescription.Description = info.Description;
+  FDescription.Author = info.Author;
+  FDescription.Version = info.Version;
+  FDescription.MinFarVersion = info.MinFarVersion;
+  FDescription.Guid = info.Guid;
+}
+
+void FarHost::ReadPluginInfo() {
+  PluginInfo info{};
+  info.StructSize = sizeof(PluginInfo);
+  FLibrary->GetPluginInfoW(&info);
+  FDescription.Flags = info.Flags;
+  FDescription.PluginMenu = MenuOf(info.PluginMenu);
+  FDescription.ConfigMenu = MenuOf(info.PluginConfig);
+  FDescription.DiskMenu = MenuOf(info.DiskMenu);
+  FDescription.CommandPrefix = Text(info.CommandPrefix);
+}
+
+bool FarHost::IsPluginGuid(const GUID* guid) const {
+  return guid && FLoaded && *guid == FDescription.Guid;
+}
+
+void FarHost::Report(const std::wstring& line) {
+  FTranscript.Note(line);
+}
+
+void FarHost::Info() {
+  const auto& d = FDescription;
+  Report(L"Title: " + d.Title);
+  Report(L"Description: " + d.Description);
+  Report(L"Author: " + d.Author);
+  Report(L"Version: " + VersionText(d.Version));
+  Report(L"Minimum host version: " + VersionText(d.MinFarVersion));
+  Report(L"GUID: " + GuidText(d.Guid));
+  const auto menu = [&](const wchar_t* name, const std::vector<PluginDescription::MenuEntry>& e) {
+    Report(std::wstring(name) + L":" + (e.empty() ? L" (none)" : L""));
+    for (const auto& entry : e)
+      Report(L"  " + entry.Text + L"  " + GuidText(entry.Guid));
+  };
+  menu(L"Plugin menu", d.PluginMenu);
+  menu(L"Config menu", d.ConfigMenu);
+  menu(L"Disk menu", d.DiskMenu);
+  Report(L"Command prefix: " + (d.CommandPrefix.empty() ? L"(none)" : d.CommandPrefix));
+  if (FLanguage)
+    Report(L"Language: " + FLanguage->Language + L" (" +
+           Utf8ToWide(FLanguage->Path.filename().string()) + L")");
+}
+
+void FarHost::Begin(const std::wstring& what) {
+  Report(L"=== " + what + L" ===");
+  RedrawAll();
+  Step(L"desktop");
+}
+
+HANDLE FarHost::OpenFromMenu(size_t entry) {
+  if (entry >= FDescription.PluginMenu.size())
+    throw EHostError(L"the plugin has no plugin-menu entry " + std::to_wstring(entry + 1));
+  Begin(L"plugin menu: " + FDescription.PluginMenu[entry].Text);
+  OpenInfo info{};
+  info.StructSize = sizeof(OpenInfo);
+  info.OpenFrom = OPEN_PLUGINSMENU;
+  const GUID guid = FDescription.PluginMenu[entry].Guid;
+  info.Guid = &guid;
+  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  Report(L"OpenW returned " + std::wstring(result ? L"a handle" : L"no handle"));
+  return result;
+}
+
+intptr_t FarHost::Configure(size_t entry) {
+  if (entry >= FDescription.ConfigMenu.size())
+    throw EHostError(L"the plugin has no configuration-menu entry " + std::to_wstring(entry + 1));
+  Begin(L"plugin configuration: " + FDescription.ConfigMenu[entry].Text);
+  ConfigureInfo info{};
+  info.StructSize = sizeof(ConfigureInfo);
+  const GUID guid = FDescription.ConfigMenu[entry].Guid;
+  info.Guid = &guid;
+  const intptr_t result = FLibrary ? FLibrary->ConfigureW(&info) : 0;
+  Report(L"ConfigureW returned " + std::to_wstring(result));
+  return result;
+}
+
+HANDLE FarHost::OpenCommandLine(const std::wstring& text) {
+  // The host hands the plugin what follows "prefix:", unless the plugin asks for the full line.
+  std::wstring rest;
+  bool matched = false;
+  const std::wstring& prefixes = FDescription.CommandPrefix;
+  const size_t colon = text.find(L':');
+  if (colon != std::wstring::npos) {
+    const std::wstring typed = text.substr(0, colon);
+    size_t start = 0;
+    while (start <= prefixes.size() && !matched) {
+      size_t end = prefixes.find(L':', start);
+      if (end == std::wstring::npos)
+        end = prefixes.size();
+      const std::wstring prefix = prefixes.substr(start, end - start);
+      matched = !prefix.empty() && EqualsNoCase(prefix, typed);
+      start = end + 1;
+    }
+    rest = text.substr(colon + 1);
+  }
+  if (!matched)
+    throw EHostError(L"command line \"" + text + L"\" does not start with the plugin's prefix (" +
+                     (prefixes.empty() ? L"it has none" : prefixes + L":") + L")");
+  Begin(L"command line: " + text);
+  const std::wstring passed = (FDescription.Flags & PF_FULLCMDLINE) ? text : rest;
+  OpenCommandLineInfo line{};
+  line.StructSize = sizeof(OpenCommandLineInfo);
+  line.CommandLine = passed.c_str();
+  OpenInfo info{};
+  info.StructSize = sizeof(OpenInfo);
+  info.OpenFrom = OPEN_COMMANDLINE;
+  info.Data = reinterpret_cast<intptr_t>(&line);
+  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  Report(L"OpenW returned " + std::wstring(result ? L"a handle" : L"no handle"));
+  return result;
+}
+
+HANDLE FarHost::OpenFromMacro(const std::vector<MacroArg>& args) {
+  MacroValues values(args);
+  std::wstring described;
+  for (size_t i = 0; i < values.Info()->Count; ++i)
+    described += (i ? L" " : L"") + MacroValues::Describe(values.Info()->Values[i]);
+  Begin(L"macro call: " + described);
+  OpenInfo info{};
+  info.StructSize = sizeof(OpenInfo);
+  info.OpenFrom = OPEN_FROMMACRO;
+  info.Data = reinterpret_cast<intptr_t>(values.Info());
+  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  // For a macro 0 means false, 1 or INVALID_HANDLE_VALUE true, anything else a FarMacroCall.
+  if (!result)
+    Report(L"OpenW returned 0 (macro result: false)");
+  else if (result == reinterpret_cast<HANDLE>(1) || result == INVALID_HANDLE_VALUE)
+    Report(L"OpenW returned true");
+  else {
+    auto* call = static_cast<FarMacroCall*>(result);
+    std::wstring values_;
+    for (size_t i = 0; call->Values && i < call->Count; ++i)
+      values_ += (i ? L" " : L"") + MacroValues::Describe(call->Values[i]);
+    Report(L"OpenW returned values: " + values_);
+    if (call->Callback)
+      call->Callback(call->CallbackData, call->Values, call->Count);
+  }
+  return result;
+}
+
+void FarHost::Finish() {
+  while (!FEditors.empty())
+    CloseEditor(0, L"host closes the editor window");
+  if (FLoaded && FLibrary && !FExited) {
+    FExited = true;
+    ExitInfo info{};
+    info.StructSize = sizeof(ExitInfo);
+    FLibrary->ExitFARW(&info);
+  }
+}
+
+INPUT_RECORD FarHost::NextKey() {
+  INPUT_RECORD key{};
+  if (FKeys->Next(key))
+    return key;
+  // A plugin that keeps asking after the script has run out would hang a headless run: say so
+  // and stop instead.
+  if (++FKeysAfterEnd > 1000) {
+    std::fputs("farhost: the key script ran out and the plugin keeps asking for keys\n", stderr);
+    std::_Exit(3);
+  }
+  return MakeKey(VK_ESCAPE, 27);
+}
+
+void FarHost::TypeAhead() {
+  FKeys->TypeAhead();
+}
+
+void FarHost::Step(const std::wstring& what) {
+  wchar_t title[512];
+  const size_t length = VtConsoleGetTitle(title, 512);
+  FTranscript.Step(what, FScreen, std::wstring(title, length));
+}
+
+int FarHost::PushWindow(std::function<void(CellScreen&)> draw) {
+  FWindows.emplace_back(FNextWindow, std::move(draw));
+  return FNextWindow++;
+}
+
+void FarHost::PopWindow(int id) {
+  std::erase_if(FWindows, [id](const auto& window) { return window.first == id; });
+}
+
+void FarHost::RedrawAll() {
+  auto& s = FScreen;
+  const int w = s.Width(), h = s.Height();
+  s.Fill(0, 0, w - 1, h - 1, L' ', CellColor::Desktop);
+  // One panel over the whole width: the active panel with its directory and items.
+  const int bottom = h - 3;
+  s.Fill(0, 0, w - 1, bottom, L' ', CellColor::Panel);
+  s.Frame(0, 0, w - 1, bottom, BoxStyle::Double, CellColor::Panel, FPanel.Directory);
+  const int rows = bottom - 1;
+  const size_t first = FPanel.Current >= static_cast<size_t>(rows)
+                           ? FPanel.Current - static_cast<size_t>(rows) + 1
+                           : 0;
+  for (int row = 0; row < rows && first + static_cast<size_t>(row) < FPanel.Items.size(); ++row) {
+    const size_t index = first + static_cast<size_t>(row);
+    const auto& item = FPanel.Items[index];
+    std::wstring line = item.Name;
+    const bool folder = item.Attributes & 0x10;
+    std::wstring size = folder ? L"<DIR>" : std::to_wstring(item.Size);
+    const int width = w - 4;
+    if (static_cast<int>(line.size() + size.size()) + 1 > width)
+      line = line.substr(
+          0, static_cast<size_t>(std::max(width - static_cast<int>(size.size()) - 1, 0)));
+    line += std::wstring(static_cast<size_t>(width) - line.size() - size.size(), L' ') + size;
+    const CellColor color = index == FPanel.Current ? CellColor::PanelCursor : CellColor::Panel;
+    s.Text(2, 1 + row, line, color);
+  }
+  s.Text(0, h - 2, FPanel.Directory + L">", CellColor::Desktop);
+  const wchar_t* keys[] = {L"Help",   L"UserMn", L"View",   L"Edit",   L"Copy",
+                           L"RenMov", L"MkFold", L"Delete", L"ConfMn", L"Quit"};
+  std::wstring bar;
+  for (int i = 0; i < 10; ++i)
+    bar += std::to_wstring(i + 1) + keys[i] + L" ";
+  s.Text(0, h - 1, bar, CellColor::KeyBar);
+  for (auto& window : FWindows)
+    window.second(s);
+}

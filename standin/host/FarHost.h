@@ -1,0 +1,168 @@
+// The stand-in host: loads a plugin folder as the real host does and serves its function tables.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/far3/Far3.h"
+#include "standin/host/CellScreen.h"
+#include "standin/host/DirectoryPanel.h"
+#include "standin/host/KeySource.h"
+#include "standin/host/LngFile.h"
+#include "standin/host/MacroArgs.h"
+#include "standin/host/Transcript.h"
+
+class PluginLibrary;
+class SettingsStore;
+class TempFolder;
+struct HostSettingsSession;
+struct EditorWindow;
+
+struct HostOptions {
+  std::filesystem::path PluginFolder; // the library and its .lng files
+  std::filesystem::path Profile;      // settings live in <Profile>/PluginsData
+  std::wstring Language = L"English";
+  int Width = 80;
+  int Height = 25;
+  std::wstring Keys; // a key script (KeyScript.h)
+  // The active panel; the current directory when not given.
+  std::optional<std::filesystem::path> PanelDirectory;
+  std::wstring PanelCurrent;
+  PanelMode PanelKind = PanelMode::File;
+};
+
+// What `info` prints and tests read: the plugin's global and menu information, copied.
+struct PluginDescription {
+  std::wstring Title, Description, Author;
+  VersionInfo Version{}, MinFarVersion{};
+  GUID Guid{};
+  struct MenuEntry {
+    std::wstring Text;
+    GUID Guid{};
+  };
+  std::vector<MenuEntry> PluginMenu, ConfigMenu, DiskMenu;
+  std::wstring CommandPrefix;
+  PLUGIN_FLAGS Flags = 0;
+};
+
+// One host per process at a time (the host functions are plain C entry points that find it
+// through Current()). Every failure of what the user handed over raises EHostError with one line;
+// host functions called by the plugin never raise and answer as the real host does.
+class FarHost {
+public:
+  explicit FarHost(HostOptions options);
+  ~FarHost();
+  FarHost(const FarHost&) = delete;
+  FarHost& operator=(const FarHost&) = delete;
+
+  // The host that is running, or none.
+  static FarHost* Current();
+
+  // Loads the plugin folder: language file, library, exports, GetGlobalInfoW (validated as the
+  // host does), the plugin's settings, SetStartupInfoW and GetPluginInfoW.
+  void Load();
+  // Tests with a plugin object linked into the test program: the host keeps guid as the plugin's
+  // identity, reads the .lng files of PluginFolder when it is set, and hands out its tables.
+  const PluginStartupInfo& AttachInProcess(const GUID& guid);
+
+  const PluginDescription& Description() const { return FDescription; }
+
+  // The commands of farhost. Each draws the desktop first and closes what the plugin left open
+  // (editor windows) at the end, all in the transcript.
+  void Info();
+  HANDLE OpenFromMenu(size_t entry = 0);
+  intptr_t Configure(size_t entry = 0);
+  // text as typed on the command line, prefix included ("vt:file.txt").
+  HANDLE OpenCommandLine(const std::wstring& text);
+  HANDLE OpenFromMacro(const std::vector<MacroArg>& args);
+  // Closes the editor windows the plugin left open (deleting files as asked) and calls ExitFARW.
+  void Finish();
+
+  // --- for the host's own parts (message boxes, dialog manager, editor) ---
+  CellScreen& Screen() { return FScreen; }
+  Transcript& GetTranscript() { return FTranscript; }
+  // The next key for a box, dialog or editor window. Esc once the key source has run out.
+  INPUT_RECORD NextKey();
+  // Keys typed "during" an operation go to the console queue now (see ScriptKeySource).
+  void TypeAhead();
+  // Records the screen as it is now, with the console title.
+  void Step(const std::wstring& what);
+  // Windows that stay drawn across a full redraw (ACTL_REDRAWALL), bottom first: a modal box or
+  // dialog pushes its drawing while it runs and pops it when it closes.
+  int PushWindow(std::function<void(CellScreen&)> draw);
+  void PopWindow(int id);
+  // Draws the desktop (panel, key bar) and every pushed window.
+  void RedrawAll();
+  bool IsPluginGuid(const GUID* guid) const;
+  const PanelSnapshot& Panel() const { return FPanel; }
+  const std::filesystem::path& TempPath() const;
+
+  // --- the host functions (the C entry points in HostFunctions.cpp forward here) ---
+  const wchar_t* GetMsg(const GUID* pluginId, intptr_t msgId);
+  intptr_t Message(const GUID* pluginId, FARMESSAGEFLAGS flags, const wchar_t* const* items,
+                   size_t itemsNumber, intptr_t buttonsNumber);
+  intptr_t SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command, intptr_t param1,
+                           void* param2);
+  intptr_t PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intptr_t param1, void* param2);
+  intptr_t AdvControl(const GUID* pluginId, ADVANCED_CONTROL_COMMANDS command, intptr_t param1,
+                      void* param2);
+  HANDLE SaveScreen(intptr_t x1, intptr_t y1, intptr_t x2, intptr_t y2);
+  void RestoreScreen(HANDLE screen);
+  void FreeScreen(HANDLE screen);
+  intptr_t Editor(const wchar_t* fileName, const wchar_t* title, intptr_t x1, intptr_t y1,
+                  intptr_t x2, intptr_t y2, EDITOR_FLAGS flags, intptr_t startLine,
+                  intptr_t startChar, uintptr_t codePage);
+  intptr_t EditorControl(intptr_t editorId, EDITOR_CONTROL_COMMANDS command, intptr_t param1,
+                         void* param2);
+  size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
+
+private:
+  void BuildTables();
+  void LoadLanguage();
+  void ReadGlobalInfo();
+  void ReadPluginInfo();
+  void Begin(const std::wstring& what);
+  void Report(const std::wstring& line);
+  void DrawEditor(const EditorWindow& window);
+  void CloseEditor(size_t index, const std::wstring& why);
+  intptr_t SettingsGet(HostSettingsSession& session, FarSettingsItem& item);
+  intptr_t SettingsSet(HostSettingsSession& session, const FarSettingsItem& item);
+  intptr_t SettingsSubkey(HostSettingsSession& session, const FarSettingsValue& value, bool create);
+  intptr_t SettingsDelete(HostSettingsSession& session, const FarSettingsValue& value);
+  intptr_t PanelItem(size_t index, FarGetPluginPanelItem* item);
+  intptr_t PanelDirectory(intptr_t size, FarPanelDirectory* directory);
+
+  HostOptions FOptions;
+  CellScreen FScreen;
+  Transcript FTranscript;
+  std::unique_ptr<KeySource> FKeys;
+  int FKeysAfterEnd = 0;
+  PanelSnapshot FPanel;
+  std::optional<LngFile> FLanguage;
+  std::unique_ptr<PluginLibrary> FLibrary;
+  std::unique_ptr<SettingsStore> FSettings;
+  std::unique_ptr<TempFolder> FTemp;
+  PluginDescription FDescription;
+  bool FLoaded = false;
+  bool FExited = false;
+  std::wstring FModuleName;
+  PluginStartupInfo FStartupInfo{};
+  FarStandardFunctions FStandardFunctions{};
+  std::map<std::uintptr_t, ScreenPatch> FSavedScreens;
+  std::uintptr_t FNextScreen = 0x1000;
+  std::map<std::uintptr_t, std::unique_ptr<HostSettingsSession>> FSettingsSessions;
+  std::uintptr_t FNextSettings = 0x2000;
+  std::vector<std::pair<int, std::function<void(CellScreen&)>>> FWindows;
+  int FNextWindow = 1;
+  std::vector<std::unique_ptr<EditorWindow>> FEditors;
+  intptr_t FNextEditorId = 1;
+};
+
+// The GUID in its usual text form, upper case in braces.
+std::wstring GuidText(const GUID& guid);

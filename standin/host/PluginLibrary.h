@@ -1,0 +1,35 @@
+// A plugin library loaded from its folder, with the six entry points the host calls.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "framework/far3/Far3.h"
+
+class PluginLibrary {
+public:
+  // Finds the library in folder the way the host recognises a plugin (a shared library that
+  // exports GetGlobalInfoW), loads it and resolves the six entry points. Raises EHostError
+  // naming the folder, the file or the missing export.
+  static std::unique_ptr<PluginLibrary> Load(const std::filesystem::path& folder);
+  ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+
+  FARGETGLOBALINFOW GetGlobalInfoW = nullptr;
+  FARSETSTARTUPINFOW SetStartupInfoW = nullptr;
+  FARGETPLUGININFOW GetPluginInfoW = nullptr;
+  FAROPENW OpenW = nullptr;
+  FARCONFIGUREW ConfigureW = nullptr;
+  FAREXITFARW ExitFARW = nullptr;
+
+  // Takes ownership of a handle from dlopen.
+  PluginLibrary(std::filesystem::path path, void* handle)
+      : FPath(std::move(path)), FHandle(handle) {}
+
+private:
+  std::filesystem::path FPath;
+  void* FHandle;
+};

@@ -1,0 +1,23 @@
+// The host's private folder for temporary files, made per run and removed at the end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class TempFolder {
+public:
+  // Creates a fresh folder (mode 0700) under the system's temporary directory.
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  // A name in the folder that no file has yet: the first three characters of prefix ("FAR" when
+  // empty), a counter, ".tmp". The file itself is not created, as the host does.
+  std::wstring NewName(const std::wstring& prefix);
+
+private:
+  std::filesystem::path FPath;
+  unsigned FCounter = 0;
+};
