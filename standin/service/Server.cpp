@@ -150,63 +150,84 @@ Server::Server(SSL_CTX* ctx, std::string captureDir)
 }
 
 Server::~Server() {
-  if (FListenFd >= 0)
-    ::close(FListenFd);
+  for (int fd : FListenFds)
+    ::close(fd);
 }
 
 int Server::Listen(int port) {
-  FListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (FListenFd < 0)
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
     throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+  FListenFds.push_back(fd);
   int one = 1;
-  setsockopt(FListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(FListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     throw std::runtime_error("bind to 127.0.0.1:" + std::to_string(port) + ": " +
                              std::strerror(errno));
-  if (::listen(FListenFd, 128) != 0)
+  if (::listen(fd, 128) != 0)
     throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
   socklen_t size = sizeof address;
-  getsockname(FListenFd, reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  const int bound = ntohs(address.sin_port);
+
+  int fd6 = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd6 >= 0) {
+    setsockopt(fd6, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    setsockopt(fd6, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in6 address6{};
+    address6.sin6_family = AF_INET6;
+    address6.sin6_port = htons(static_cast<std::uint16_t>(bound));
+    address6.sin6_addr = in6addr_loopback;
+    if (::bind(fd6, reinterpret_cast<sockaddr*>(&address6), sizeof address6) == 0 &&
+        ::listen(fd6, 128) == 0)
+      FListenFds.push_back(fd6);
+    else
+      ::close(fd6);
+  }
+  return bound;
 }
 
-void Server::Run(ServiceApi& api, int stopFd) {
+bool Server::Run(ServiceApi& api, int stopFd) {
+  std::vector<pollfd> fds;
+  for (int fd : FListenFds)
+    fds.push_back({fd, POLLIN, 0});
+  fds.push_back({stopFd, POLLIN, 0});
   for (;;) {
-    pollfd fds[2] = {{FListenFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR)
         continue;
       break;
     }
-    if (fds[1].revents)
+    if (fds.back().revents)
       break;
-    if (!(fds[0].revents & POLLIN))
-      continue;
-    int fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
-      continue;
-    {
-      std::lock_guard lock(FLock);
-      FOpen.insert(fd);
+    for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
+      if (!(fds[i].revents & POLLIN))
+        continue;
+      int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0)
+        continue;
+      {
+        std::lock_guard lock(FLock);
+        FOpen.insert(fd);
+      }
+      std::thread([this, &api, fd] {
+        Serve(api, fd);
+        std::lock_guard lock(FLock);
+        FOpen.erase(fd);
+        ::close(fd);
+        FIdle.notify_all();
+      }).detach();
     }
-    std::thread([this, &api, fd] {
-      Serve(api, fd);
-      std::lock_guard lock(FLock);
-      FOpen.erase(fd);
-      ::close(fd);
-      FIdle.notify_all();
-    }).detach();
   }
 
   std::unique_lock lock(FLock);
-  FStopping = true;
   for (int fd : FOpen)
     ::shutdown(fd, SHUT_RDWR);
-  FIdle.wait_for(lock, std::chrono::seconds(5), [this] { return FOpen.empty(); });
+  return FIdle.wait_for(lock, std::chrono::seconds(5), [this] { return FOpen.empty(); });
 }
 
 void Server::Capture(const std::string& raw) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <openssl/ssl.h>
 
@@ -20,11 +21,12 @@ public:
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds 127.0.0.1:port (0 for any free port) and returns the port in use.
+  // Binds 127.0.0.1:port (0 for any free port) and returns the port in use. The same port on
+  // ::1 is taken as well when it is free, for clients that try "localhost" over IPv6 first.
   int Listen(int port);
-  // Accepts connections until stopFd becomes readable, then closes every connection, waits for
-  // their threads and returns.
-  void Run(ServiceApi& api, int stopFd);
+  // Accepts connections until stopFd becomes readable, then closes every connection and waits
+  // (5 s at most) for their threads. False when some connection was still being served.
+  bool Run(ServiceApi& api, int stopFd);
 
 private:
   void Serve(ServiceApi& api, int fd);
@@ -32,14 +34,13 @@ private:
 
   SSL_CTX* FCtx;
   std::string FCaptureDir;
-  int FListenFd = -1;
+  std::vector<int> FListenFds;
   std::atomic<unsigned> FCaptured{0};
   std::mutex FCaptureLock;
 
   std::mutex FLock;
   std::condition_variable FIdle;
   std::set<int> FOpen; // sockets of the connections being served
-  bool FStopping = false;
 };
 
 } // namespace vtservice

@@ -118,7 +118,7 @@ SslCtxPtr MakeServerContext(const std::string& dir, const std::optional<std::str
   if (X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
     Fail("signing the CA");
 
-  std::string names = "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1";
+  std::string names = "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1,IP:::1";
   std::string commonName = "localhost";
   if (certName) {
     commonName = *certName;

@@ -58,8 +58,10 @@ int Run(const vtservice::ServiceOptions& options) {
 
   std::printf("listening on https://127.0.0.1:%d\n", port);
   std::fflush(stdout);
-  server.Run(api, stopFd);
+  const bool idle = server.Run(api, stopFd);
   close(stopFd);
+  if (!idle)
+    _exit(0); // a connection thread still uses the state below; do not destroy it under it
   return 0;
 }
 

@@ -211,6 +211,15 @@ TEST(ServiceProcess, UploadStaysQueuedForTheSetPollsThenCarriesVerdicts) {
   }
 }
 
+TEST(ServiceProcess, QueuedSecondsAloneHoldTheReportForThatTime) {
+  ServiceProcess service({"--queued-polls", "0", "--queued-seconds", "1"});
+  const std::string scanId = Upload(service, "timed").Document()["scan_id"];
+  for (int poll = 0; poll < 3; ++poll)
+    EXPECT_EQ(Report(service, scanId).Document()["response_code"], -2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(Report(service, scanId).Document()["response_code"], 1);
+}
+
 TEST(ServiceProcess, RescanIsRefusedUnlessAllowed) {
   ScratchDir dir;
   const auto file = dir.Write("sample.bin", "sample");
