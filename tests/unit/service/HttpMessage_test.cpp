@@ -4,6 +4,7 @@
 #include "standin/service/HttpMessage.h"
 
 using namespace vtservice;
+using namespace std::string_literals;
 
 namespace {
 
@@ -90,8 +91,7 @@ TEST(FormDecoding, SplitsTheClientsMultipartBody) {
   EXPECT_FALSE(MultipartBoundary("application/json"));
 
   // Content with CR LF and a near-boundary, and an empty file.
-  for (const std::string& data :
-       {std::string("line\r\n--not-the-boundary\r\n\0x", 30), std::string()}) {
+  for (const std::string& data : {"line\r\n--not-the-boundary\r\n\0x"s, std::string()}) {
     auto parts = ParseMultipart(ClientMultipart(boundary, "key", data), boundary);
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->size(), 2u);
