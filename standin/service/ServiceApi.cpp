@@ -223,7 +223,7 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
       return answer;
     }
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
-        fault != "chunked") {
+        fault != "chunked" && fault != "noscanid") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }
@@ -255,6 +255,11 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
       outcome = FStore.Rescan(resource, now, tick);
   }
 
+  if (fault == "noscanid") {
+    // An upload or rescan answered as accepted, but without the identifier to poll by.
+    if (Json* document = std::get_if<Json>(&outcome); document && (isScan || isRescan))
+      document->erase("scan_id");
+  }
   if (fault == "reset") {
     Answer answer = JsonAnswer(FaultDocument(outcome).dump());
     answer.How = Answer::Delivery::Reset;

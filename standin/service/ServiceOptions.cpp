@@ -40,7 +40,8 @@ A stand-in of the scanning service's v2 file API over HTTPS on 127.0.0.1, for te
 
 Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or SIGINT.
 An API key "fault-NAME" makes that request misbehave; NAME is one of: hang, reset, html,
-badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked.
+badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked, noscanid (uploads and
+rescans are accepted without a scan_id).
 )";
 }
 
