@@ -9,7 +9,8 @@
 // The constructor starts the program with "--port 0 --tls-dir <temp>" plus the given arguments
 // and waits (10 s at most) for its "listening on" line; it raises std::runtime_error when the
 // program fails to start. The destructor stops it with SIGTERM (SIGKILL after 5 s) and removes
-// its temporary folder. The program dies with the test process as well (parent-death signal).
+// its temporary folder. The program also dies with the thread that started it (Linux's
+// parent-death signal follows the thread), so start it on the thread that keeps the object.
 // Files for --known or --know can be made first in a ScratchDir. POSIX only.
 #pragma once
 
