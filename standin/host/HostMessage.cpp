@@ -93,7 +93,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* con
     Step(kind + L" without buttons" +
          std::wstring(flags & FMSG_KEEPBACKGROUND ? L", redrawn in place" : L""));
     TypeAhead();
-    return 0;
+    // No button was chosen: the host's answer is the one for a dismissed box.
+    return -1;
   }
 
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);

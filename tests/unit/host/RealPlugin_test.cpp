@@ -46,3 +46,18 @@ TEST(RealPlugin, StoredCommandLinePrefixComesFromTheProfile) {
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Contains(run.Out, "Command prefix: scan\n")) << run.Out;
 }
+
+TEST(RealPlugin, EachInProcessHostLoadsAFreshPlugin) {
+  // In-process hosts (tests, e2e) load the library anew each time: nothing cached by one run
+  // (menus, prefix) may leak into the next.
+  TempDir dir;
+  const std::string profile = (dir / "profile").string();
+  auto run = RunHost({"--plugin", PluginDir, "--profile", profile, "info"});
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  const auto at = run.Out.find("GUID: ");
+  ASSERT_NE(at, std::string::npos);
+  WriteFile(dir / "profile" / "PluginsData" / (run.Out.substr(at + 6, 38) + ".json"),
+            R"({"values": {"CommandLinePrefix": {"string": "again"}}})");
+  run = RunHost({"--plugin", PluginDir, "--profile", profile, "info"});
+  EXPECT_TRUE(Contains(run.Out, "Command prefix: again\n")) << run.Out;
+}
