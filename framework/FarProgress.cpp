@@ -1,0 +1,145 @@
+// The progress box: a buttonless host message box redrawn in place, with Esc to interrupt.
+#include "framework/FarProgress.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "framework/FarScreen.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// Every live progress box. A function-local static is ready before the first box is made,
+// whatever the order in which the library's objects are initialised.
+struct TProgressRegistry {
+  std::mutex Lock;
+  std::vector<TFarProgress*> Items;
+};
+
+TProgressRegistry& Registry() {
+  static TProgressRegistry Instance;
+  return Instance;
+}
+
+constexpr wchar_t FullBlock = L'\u2588';
+constexpr wchar_t LightShade = L'\u2591';
+// The host's box frame and margins take this many columns of the window.
+constexpr int BoxMargin = 14;
+
+} // namespace
+
+TFarProgress::TFarProgress() : TickSource(TickCount) {
+  // Set here rather than at load: until a progress box exists there is nothing to invalidate.
+  TFarModule::OnBoxClosed = &TFarProgress::InvalidateAll;
+  TProgressRegistry& List = Registry();
+  const std::lock_guard Guard(List.Lock);
+  List.Items.push_back(this);
+}
+
+TFarProgress::~TFarProgress() {
+  try {
+    Hide();
+  } catch (...) {
+    // The screen and title cannot be put back without a host; the box is gone with it.
+  }
+  TProgressRegistry& List = Registry();
+  const std::lock_guard Guard(List.Lock);
+  List.Items.erase(std::remove(List.Items.begin(), List.Items.end(), this), List.Items.end());
+}
+
+void TFarProgress::Invalidate() {
+  FForceRedraw = true;
+}
+
+void TFarProgress::InvalidateAll() {
+  TProgressRegistry& List = Registry();
+  const std::lock_guard Guard(List.Lock);
+  for (TFarProgress* Progress : List.Items)
+    Progress->Invalidate();
+}
+
+bool TFarProgress::UpdateDue() const {
+  if (FLastUpdate < 0 || FForceRedraw)
+    return true;
+  std::int64_t Now = TickSource();
+  // The tick is 32 bits wide and wraps around about every 49.7 days.
+  if (Now < FLastUpdate)
+    Now += std::int64_t{1} << 32;
+  return Now >= FLastUpdate + static_cast<std::int64_t>(Interval);
+}
+
+void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
+  if (!FShown) {
+    FSavedTitle = TFarScreen::GetConsoleTitle();
+    FSavedScreen = TFarScreen::SaveAll();
+    const SMALL_RECT Rect = TFarScreen::FarRect();
+    // A window narrower than the box frame leaves no room for text rather than a negative width.
+    FLineWidth = std::max(0, Rect.Right - Rect.Left + 1 - BoxMargin);
+    FLastUpdate = -1;
+    FForceRedraw = true;
+    FShown = true;
+  }
+  if (Force)
+    FForceRedraw = true;
+  if (!UpdateDue())
+    return;
+
+  FARMESSAGEFLAGS Flags = FMSG_LEFTALIGN;
+  if (FForceRedraw)
+    FForceRedraw = false;
+  else
+    Flags |= FMSG_KEEPBACKGROUND;
+
+  // Equal widths keep the box the same size from one drawing to the next; the title is only cut.
+  const std::size_t Width = static_cast<std::size_t>(FLineWidth);
+  std::vector<std::wstring> BoxLines;
+  BoxLines.reserve(Lines.size());
+  for (std::size_t I = 0; I < Lines.size(); ++I) {
+    std::wstring Line = Lines[I];
+    if (Line.size() > Width)
+      Line.resize(Width);
+    else if (I > 0)
+      Line.resize(Width, L' ');
+    BoxLines.push_back(std::move(Line));
+  }
+
+  FLastUpdate = TickSource();
+  Message(BoxLines, Flags, 0);
+
+  if (!CheckEscape)
+    return;
+  KEY_EVENT_RECORD Key{};
+  // Keys other than Esc are dropped: they were typed at the box, not at the host.
+  while (TFarScreen::ReadKey(Key, false)) {
+    if (Key.wVirtualKeyCode == VK_ESCAPE && Key.bKeyDown) {
+      bool Abort = true;
+      FForceRedraw = true;
+      if (OnAbort)
+        OnAbort(*this, Abort);
+      if (Abort)
+        throw ESilentAbort();
+    }
+  }
+}
+
+void TFarProgress::Hide() {
+  if (!FShown)
+    return;
+  TFarScreen::SetConsoleTitle(FSavedTitle);
+  TFarScreen::RestoreSaved(FSavedScreen);
+  FShown = false;
+}
+
+std::wstring TFarProgress::ProgressBar(std::int64_t Position, std::int64_t Total) const {
+  const std::int64_t Width = FLineWidth;
+  if (Total <= 0)
+    return std::wstring(static_cast<std::size_t>(Width), L' ');
+  std::int64_t Filled = Width;
+  if (Position <= 0)
+    Filled = 0;
+  else if (Position < Total)
+    Filled = Position * Width / Total;
+  std::wstring Bar(static_cast<std::size_t>(Filled), FullBlock);
+  Bar.append(static_cast<std::size_t>(Width - Filled), LightShade);
+  return Bar;
+}
