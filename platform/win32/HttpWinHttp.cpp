@@ -90,6 +90,10 @@ THttpResult HttpPerform(const THttpRequest& Request) {
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
   if (!request)
     return LastFailure();
+  // The wait for the response's first bytes has an option of its own.
+  DWORD responseTimeout = static_cast<DWORD>(timeout);
+  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout,
+                   sizeof(responseTimeout));
   DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
 
