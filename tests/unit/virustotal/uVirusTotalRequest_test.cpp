@@ -102,6 +102,7 @@ TEST(VirusTotalRequest, BodyDecodingAndStrictJson) {
   EXPECT_EQ(VirusTotalParseBody(utf16(u"{\"n\": \"\u00e9\U0001F600\"}"))->at("n"),
             "\xC3\xA9\xF0\x9F\x98\x80");
   EXPECT_EQ(VirusTotalParseBody(" [1] ")->size(), 1u);
+  EXPECT_EQ(VirusTotalParseBody("\xEF\xBB\xBF{\"a\": 2}")->at("a"), 2); // UTF-8 with a BOM
 
   enum TOutcome { IncorrectResponse, InvalidCharacter };
   const struct {
