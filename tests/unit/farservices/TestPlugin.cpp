@@ -9,7 +9,7 @@ namespace {
 
 class TTestPlugin : public TFarPlugin {
 public:
-  GUID GetGuid() override { return GUID{0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}; }
+  GUID GetGuid() override { return TestPluginGuid; }
   std::wstring GetPluginInfo(std::wstring& Description, std::wstring& Author) override {
     Description = L"Host services under test";
     Author = L"Tests";
@@ -35,4 +35,8 @@ TFarPlugin& Registered() {
 void FarServicesTest::SetUp() {
   TFakeServicesHost::Reset();
   Registered().StartupInfo = TFakeServicesHost::StartupInfo();
+}
+
+void FarServicesTest::UseHost(const PluginStartupInfo& Info) {
+  Registered().StartupInfo = Info;
 }

@@ -1,0 +1,84 @@
+// The panel and progress services against the stand-in host, on a real directory and its screen.
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "TestPlugin.h"
+#include "framework/FarPanel.h"
+#include "framework/FarProgress.h"
+#include "framework/FarScreen.h"
+#include "platform/Text.h"
+#include "standin/host/FarHost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ThroughStandInHost : public FarServicesTest {
+protected:
+  void SetUp() override {
+    FarServicesTest::SetUp();
+    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir = fs::temp_directory_path() / (std::string("fwsvc-") + Info->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir / "sub");
+    std::ofstream(Dir / "a.bin", std::ios::binary) << std::string(1234, 'a');
+    std::ofstream(Dir / "b c.txt", std::ios::binary) << "bc";
+  }
+  void TearDown() override {
+    std::error_code Error;
+    fs::remove_all(Dir, Error);
+  }
+
+  HostOptions Options(const std::wstring& Current = {}) const {
+    HostOptions Result;
+    Result.Profile = Dir / "sub";
+    Result.PanelDirectory = Dir;
+    Result.PanelCurrent = Current;
+    return Result;
+  }
+
+  fs::path Dir;
+};
+
+TEST_F(ThroughStandInHost, PanelSnapshotOfARealDirectory) {
+  FarHost Far(Options(L"b c.txt"));
+  UseHost(Far.AttachInProcess(TestPluginGuid));
+
+  const TFarPanel Panel(true, true);
+  ASSERT_EQ(Panel.Handle(), PANEL_ACTIVE);
+  EXPECT_EQ(Panel.Directory(), Utf8ToWide(Dir.string()));
+  EXPECT_NE(Panel.Flags() & PFLAGS_REALNAMES, 0u);
+  ASSERT_EQ(Panel.ItemCount(), 4);
+  EXPECT_EQ(Panel.Items(0).FileName(), L"..");
+  std::map<std::wstring, std::uint64_t> Sizes;
+  for (int I = 0; I < Panel.ItemCount(); ++I)
+    Sizes[Panel.Items(I).FileName()] = Panel.Items(I).FileSize();
+  EXPECT_EQ(Sizes.count(L"sub"), 1u);
+  EXPECT_EQ(Sizes[L"a.bin"], 1234u);
+  EXPECT_EQ(Sizes[L"b c.txt"], 2u);
+  EXPECT_EQ(Panel.Items(static_cast<int>(Panel.CurrentItem())).FileName(), L"b c.txt");
+  EXPECT_NE(Panel.Items(static_cast<int>(Panel.CurrentItem())).LastWriteTime().dwHighDateTime, 0u);
+}
+
+TEST_F(ThroughStandInHost, ProgressBoxIsDrawnAndTheScreenAndTitleComeBack) {
+  FarHost Far(Options());
+  UseHost(Far.AttachInProcess(TestPluginGuid));
+  Far.RedrawAll();
+  TFarScreen::SetConsoleTitle(L"Far before");
+  const std::vector<std::wstring> Before = Far.Screen().Rows();
+
+  {
+    TFarProgress Progress;
+    Progress.Show({L"FarServices", L"Reading the file", L"half way"});
+    EXPECT_TRUE(Far.Screen().Contains(L"Reading the file"));
+    EXPECT_EQ(Progress.LineWidth(), 66);
+    Progress.Show({L"FarServices", L"Hashing the file", Progress.ProgressBar(1, 2)}, true);
+    EXPECT_TRUE(Far.Screen().Contains(Progress.ProgressBar(1, 2)));
+    TFarScreen::SetConsoleTitle(L"50% hashing");
+  }
+  EXPECT_EQ(Far.Screen().Rows(), Before);
+  EXPECT_EQ(TFarScreen::GetConsoleTitle(), L"Far before");
+}
+
+} // namespace
