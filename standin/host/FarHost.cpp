@@ -361,6 +361,13 @@ void FarHost::TypeAhead() {
   FKeys->TypeAhead();
 }
 
+void FarHost::SetKeySource(std::unique_ptr<KeySource> keys) {
+  if (keys) {
+    FKeys = std::move(keys);
+    FKeysAfterEnd = 0;
+  }
+}
+
 void FarHost::Step(const std::wstring& what) {
   wchar_t title[512];
   const size_t length = VtConsoleGetTitle(title, 512);

@@ -89,6 +89,9 @@ public:
   Transcript& GetTranscript() { return FTranscript; }
   // The next key for a box, dialog or editor window. Esc once the key source has run out.
   INPUT_RECORD NextKey();
+  // Replaces the key script given in the options: a test may answer each request itself, or a
+  // terminal mode read real keys.
+  void SetKeySource(std::unique_ptr<KeySource> keys);
   // Keys typed "during" an operation go to the console queue now (see ScriptKeySource).
   void TypeAhead();
   // Records the screen as it is now, with the console title.

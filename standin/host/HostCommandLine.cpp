@@ -173,5 +173,9 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
   } catch (const EHostError& e) {
     err << "farhost: " << WideToUtf8(e.Message()) << "\n";
     return 2;
+  } catch (const std::exception& e) {
+    // A fault of the host itself (out of memory, a file system error it did not expect).
+    err << "farhost: internal error: " << e.what() << "\n";
+    return 1;
   }
 }

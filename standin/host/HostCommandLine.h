@@ -19,5 +19,5 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args);
 std::wstring HostUsage();
 
 // Runs farhost: the transcript goes to out, a bad-input line ("farhost: ...") to err.
-// Returns the exit code: 0 done, 2 bad input or usage.
+// Returns the exit code: 0 done, 2 bad input or usage, 1 a fault of the host itself.
 int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err);

@@ -158,3 +158,29 @@ TEST(HostServices, EditorOpensModalOrNonModalAndClosesAsAsked) {
   EXPECT_TRUE(Contains(WideToUtf8(text), "editor window \"Modal\" opened")) << WideToUtf8(text);
   EXPECT_TRUE(Contains(WideToUtf8(text), "\ntext\nmore\n")) << WideToUtf8(text);
 }
+
+TEST(HostServices, TestsCanAnswerEachKeyRequestThemselves) {
+  // A key source that looks at the screen before it answers, as an interactive user would.
+  struct Watching : KeySource {
+    explicit Watching(FarHost& host) : Host(host) {}
+    bool Next(INPUT_RECORD& key) override {
+      Seen = Host.Screen().Contains(L"[ Second ]");
+      key = MakeKey(VK_RIGHT);
+      if (++Calls == 2)
+        key = MakeKey(VK_RETURN, L'\r');
+      return true;
+    }
+    FarHost& Host;
+    int Calls = 0;
+    bool Seen = false;
+  };
+  TempDir dir;
+  AttachedHost h(dir);
+  auto source = std::make_unique<Watching>(*h.Host);
+  auto* watching = source.get();
+  h.Host->SetKeySource(std::move(source));
+  const wchar_t* lines[] = {L"Title", L"Body", L"First", L"Second"};
+  EXPECT_EQ(h.Info->Message(&TestGuid, nullptr, 0, nullptr, lines, 4, 2), 1);
+  EXPECT_TRUE(watching->Seen);
+  EXPECT_EQ(watching->Calls, 2);
+}
