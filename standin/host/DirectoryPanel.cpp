@@ -86,6 +86,10 @@ PanelSnapshot ReadDirectoryPanel(const fs::path& directory, const std::wstring& 
                      Utf8ToWide(error.message()));
   for (; it != fs::directory_iterator(); it.increment(error)) {
     const std::wstring name = Utf8ToWide(it->path().filename().string());
+    struct stat st {};
+    // A file removed while the folder is read is simply not on the panel.
+    if (::lstat(it->path().c_str(), &st) != 0)
+      continue;
     auto entry = EntryOf(it->path(), name);
     (entry.Attributes & AttrDirectory ? folders : files).push_back(std::move(entry));
   }

@@ -12,7 +12,9 @@ const std::string PluginDir = VT_PLUGIN_DIR;
 TEST(RealPlugin, InfoShowsIdentityMenusAndPrefixInEachLanguage) {
   TempDir dir;
   const std::string profile = (dir / "profile").string();
-  auto run = RunProgram({"--plugin", PluginDir, "--profile", profile, "info"}, dir.Path());
+  auto run = RunProgram(
+      {"--plugin", PluginDir, "--profile", profile, "--panel", dir.Path().string(), "info"},
+      dir.Path());
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Contains(run.Out, "Title: VirusTotal\n")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "Plugin menu:\n  VirusTotal  {")) << run.Out;
@@ -33,16 +35,18 @@ TEST(RealPlugin, InfoShowsIdentityMenusAndPrefixInEachLanguage) {
 
 TEST(RealPlugin, StoredCommandLinePrefixComesFromTheProfile) {
   TempDir dir;
-  const auto info = RunProgram(
-      {"--plugin", PluginDir, "--profile", (dir / "profile").string(), "info"}, dir.Path());
+  const auto info = RunProgram({"--plugin", PluginDir, "--profile", (dir / "profile").string(),
+                                "--panel", dir.Path().string(), "info"},
+                               dir.Path());
   const auto at = info.Out.find("GUID: ");
   ASSERT_NE(at, std::string::npos) << info.Out;
   const std::string guid = info.Out.substr(at + 6, 38);
   // The settings file as the host keeps it, written before the plugin is loaded again.
   WriteFile(dir / "profile" / "PluginsData" / (guid + ".json"),
             R"({"values": {"CommandLinePrefix": {"string": "scan"}}, "keys": {}})");
-  const auto run = RunProgram(
-      {"--plugin", PluginDir, "--profile", (dir / "profile").string(), "info"}, dir.Path());
+  const auto run = RunProgram({"--plugin", PluginDir, "--profile", (dir / "profile").string(),
+                               "--panel", dir.Path().string(), "info"},
+                              dir.Path());
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Contains(run.Out, "Command prefix: scan\n")) << run.Out;
 }
@@ -52,12 +56,14 @@ TEST(RealPlugin, EachInProcessHostLoadsAFreshPlugin) {
   // (menus, prefix) may leak into the next.
   TempDir dir;
   const std::string profile = (dir / "profile").string();
-  auto run = RunHost({"--plugin", PluginDir, "--profile", profile, "info"});
+  auto run = RunHost(
+      {"--plugin", PluginDir, "--profile", profile, "--panel", dir.Path().string(), "info"});
   ASSERT_EQ(run.Code, 0) << run.Err;
   const auto at = run.Out.find("GUID: ");
   ASSERT_NE(at, std::string::npos);
   WriteFile(dir / "profile" / "PluginsData" / (run.Out.substr(at + 6, 38) + ".json"),
             R"({"values": {"CommandLinePrefix": {"string": "again"}}})");
-  run = RunHost({"--plugin", PluginDir, "--profile", profile, "info"});
+  run = RunHost(
+      {"--plugin", PluginDir, "--profile", profile, "--panel", dir.Path().string(), "info"});
   EXPECT_TRUE(Contains(run.Out, "Command prefix: again\n")) << run.Out;
 }
