@@ -11,6 +11,11 @@
 
 namespace {
 
+std::wstring Reason(DWORD error) {
+  const std::wstring text = SystemErrorText(error);
+  return text.empty() ? L"System error " + std::to_wstring(error) + L"." : text;
+}
+
 struct TFindCloser {
   void operator()(HANDLE h) const { FindClose(h); }
 };
@@ -58,7 +63,7 @@ TSharedReadFile::TSharedReadFile(const std::wstring& path)
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (FHandle->File == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    throw EOSError(L"Cannot open file \"" + path + L"\". " + SystemErrorText(error));
+    throw EOSError(L"Cannot open file \"" + path + L"\". " + Reason(error));
   }
 }
 
@@ -68,7 +73,7 @@ std::uint64_t TSharedReadFile::Size() const {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(FHandle->File, &size)) {
     const DWORD error = GetLastError();
-    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + SystemErrorText(error));
+    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + Reason(error));
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -79,7 +84,7 @@ std::size_t TSharedReadFile::Read(void* buffer, std::size_t size) {
   DWORD read = 0;
   if (!ReadFile(FHandle->File, buffer, wanted, &read, nullptr)) {
     const DWORD error = GetLastError();
-    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + SystemErrorText(error));
+    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + Reason(error));
   }
   return read;
 }

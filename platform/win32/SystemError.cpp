@@ -20,7 +20,7 @@ std::wstring SystemErrorText(DWORD code, HMODULE module) {
       FormatMessageW(flags, module, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
   const std::unique_ptr<wchar_t, TLocalFree> owner(buffer);
   if (length == 0 || !buffer)
-    return L"Error " + std::to_wstring(code);
+    return {};
   std::wstring text(buffer, length);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.pop_back();

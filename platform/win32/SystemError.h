@@ -7,5 +7,5 @@
 
 // FormatMessageW's text for Code, without the trailing line break; Module names a DLL whose
 // message table holds the code (winhttp.dll for its 12xxx codes), or none for the system's.
-// An unknown code gives "Error N".
+// Empty when the table has no text for the code.
 std::wstring SystemErrorText(DWORD code, HMODULE module = nullptr);

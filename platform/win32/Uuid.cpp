@@ -1,57 +1,86 @@
-// New UUIDs from the RPC runtime, whose functions are looked up when the library is loaded.
+// New UUIDs from the RPC runtime (rpcrt4.dll), whose functions are looked up, not imported.
 #include "platform/Uuid.h"
 
 #include <windows.h>
 
+#include <cwctype>
+#include <mutex>
+#include <string>
+
 namespace {
 
-// rpcrt4's UuidCreate, UuidToStringW and RpcStringFreeW (RPC_STATUS is a long, RPC_WSTR an
-// unsigned short*), declared here so that no RPC header is needed.
-using TUuidCreate = long(WINAPI*)(GUID*);
-using TUuidToString = long(WINAPI*)(const GUID*, unsigned short**);
-using TRpcStringFree = long(WINAPI*)(unsigned short**);
+// The three rpcrt4 functions, by their documented signatures (RPC_STATUS is a long; UUID a GUID).
+using TUuidCreate = long(WINAPI*)(GUID* Uuid);
+using TUuidToStringW = long(WINAPI*)(const GUID* Uuid, wchar_t** Text);
+using TRpcStringFreeW = long(WINAPI*)(wchar_t** Text);
 
 constexpr long RpcOk = 0;
-constexpr long RpcUuidLocalOnly = 1824; // unique on this computer only: still a fresh UUID
+constexpr long RpcUuidLocalOnly = 1824; // RPC_S_UUID_LOCAL_ONLY: unique on this machine, usable
 
-template <typename T> T Lookup(HMODULE Module, const char* Name) {
-  if (!Module)
-    return nullptr;
-  // Through the generic function pointer type, which every function pointer converts from.
-  return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(Module, Name)));
-}
+struct TRpcFunctions {
+  TUuidCreate Create = nullptr;
+  TUuidToStringW ToString = nullptr;
+  TRpcStringFreeW Free = nullptr;
 
-struct TRpcRuntime {
-  TRpcRuntime()
-      : Module(LoadLibraryW(L"rpcrt4.dll")), Create(Lookup<TUuidCreate>(Module, "UuidCreate")),
-        ToString(Lookup<TUuidToString>(Module, "UuidToStringW")),
-        Free(Lookup<TRpcStringFree>(Module, "RpcStringFreeW")) {}
-  // rpcrt4 stays loaded: freeing a library while this one unloads is not safe on Windows.
-  TRpcRuntime(const TRpcRuntime&) = delete;
-  TRpcRuntime& operator=(const TRpcRuntime&) = delete;
+  bool Complete() const { return Create && ToString && Free; }
 
-  HMODULE Module;
-  TUuidCreate Create;
-  TUuidToString ToString;
-  TRpcStringFree Free;
+  void LookUp(HMODULE module) {
+    if (!module)
+      return;
+    // GetProcAddress returns a generic function pointer; these are the functions' real types.
+    Create = reinterpret_cast<TUuidCreate>(
+        reinterpret_cast<void*>(GetProcAddress(module, "UuidCreate")));
+    ToString = reinterpret_cast<TUuidToStringW>(
+        reinterpret_cast<void*>(GetProcAddress(module, "UuidToStringW")));
+    Free = reinterpret_cast<TRpcStringFreeW>(
+        reinterpret_cast<void*>(GetProcAddress(module, "RpcStringFreeW")));
+  }
 };
 
-// Made while the library loads, as the system's other entry points of the plugin are.
-const TRpcRuntime Runtime;
+// By its full path in the system folder, so that no DLL of the same name beside the plugin or in
+// the current folder can stand in for it.
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return nullptr;
+  return LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str());
+}
+
+// Looked up when the library is loaded. Loading a DLL is not allowed while the loader runs our
+// initialisers, so at that point only an rpcrt4 already in the process is used (the host has
+// one through ole32); otherwise it is loaded from the system folder at the first use.
+struct TRpcRuntime {
+  TRpcFunctions Functions;
+  std::once_flag Loaded;
+
+  TRpcRuntime() { Functions.LookUp(GetModuleHandleW(L"rpcrt4.dll")); }
+
+  const TRpcFunctions& Get() {
+    std::call_once(Loaded, [this] {
+      if (!Functions.Complete())
+        Functions.LookUp(LoadSystemLibrary(L"rpcrt4.dll"));
+    });
+    return Functions;
+  }
+} RpcRuntime;
 
 } // namespace
 
 std::wstring NewUuidText() {
-  if (!Runtime.Create || !Runtime.ToString || !Runtime.Free)
+  const TRpcFunctions& rpc = RpcRuntime.Get();
+  if (!rpc.Complete())
     return {};
   GUID uuid{};
-  const long created = Runtime.Create(&uuid);
+  const long created = rpc.Create(&uuid);
   if (created != RpcOk && created != RpcUuidLocalOnly)
     return {};
-  unsigned short* text = nullptr;
-  if (Runtime.ToString(&uuid, &text) != RpcOk || !text)
+  wchar_t* text = nullptr;
+  if (rpc.ToString(&uuid, &text) != RpcOk || !text)
     return {};
-  std::wstring result(reinterpret_cast<const wchar_t*>(text));
-  Runtime.Free(&text);
+  std::wstring result(text);
+  rpc.Free(&text);
+  for (auto& c : result)
+    c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return result;
 }

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "platform/Sha256.h"
+#include "platform/Uuid.h"
 
 namespace {
 
@@ -156,4 +157,18 @@ TEST(WindowsLocale, DateAndTimeTextsCarryTheirParts) {
   const std::wstring time = LocaleLongTime(when);
   EXPECT_NE(time.find(L"05"), std::wstring::npos) << time;
   EXPECT_NE(time.find(L"09"), std::wstring::npos) << time;
+}
+
+TEST(WindowsUuid, MakesDistinctLowercaseUuidTexts) {
+  const std::wstring first = NewUuidText();
+  const std::wstring second = NewUuidText();
+  ASSERT_EQ(first.size(), 36u) << first;
+  for (size_t i = 0; i < first.size(); ++i) {
+    const wchar_t c = first[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23)
+      EXPECT_EQ(c, L'-') << first;
+    else
+      EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) << first;
+  }
+  EXPECT_NE(first, second);
 }

@@ -13,6 +13,9 @@ case "$1" in
     # Wait until the new registry is on disk, so that later programs start from it.
     "$server" -w
     [[ -f "$WINEPREFIX/system.reg" ]]
+    # Kept running between the tests' programs (a cold start costs seconds each), and gone a
+    # minute after the last one even if the stop below never runs.
+    "$server" -p60
     ;;
   stop)
     "$server" -k 2>/dev/null || true

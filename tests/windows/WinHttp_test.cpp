@@ -1,0 +1,210 @@
+// The WinHTTP transport against the stand-in service under Wine. The Linux test starts the
+// service (with-service.sh) and passes its address, CA and capture folder in the environment.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <wincrypt.h>
+#include <winhttp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Http.h"
+#include "platform/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Adds the service's throw-away CA (PEM) to the current user's trusted roots of this prefix.
+void TrustCa(const std::string& pemPath) {
+  const std::string pem = ReadFile(pemPath);
+  ASSERT_FALSE(pem.empty()) << "no CA at " << pemPath;
+  DWORD size = 0;
+  ASSERT_TRUE(CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size,
+                                   nullptr, nullptr));
+  std::vector<BYTE> der(size);
+  ASSERT_TRUE(CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size,
+                                   nullptr, nullptr));
+  HCERTSTORE store =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"ROOT");
+  ASSERT_NE(store, nullptr);
+  const BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), size,
+                                                      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  CertCloseStore(store, 0);
+  ASSERT_TRUE(added) << GetLastError();
+}
+
+// Every request the service captured, as received.
+std::vector<std::string> Captured() {
+  std::vector<std::string> requests;
+  const std::string folder = Env("VT_TEST_CAPTURE");
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    requests.push_back(ReadFile(entry.path()));
+  return requests;
+}
+
+// The captured request whose bytes hold marker, or "" when the service saw none.
+std::string CapturedWith(const std::string& marker) {
+  for (const std::string& request : Captured())
+    if (request.find(marker) != std::string::npos)
+      return request;
+  return {};
+}
+
+THttpRequest Get(const std::string& key, const std::string& resource) {
+  THttpRequest request;
+  request.Url =
+      Env("VT_TEST_URL") + "/vtapi/v2/file/report?apikey=" + key + "&resource=" + resource;
+  return request;
+}
+
+std::string Describe(const THttpResult& result) {
+  return "code " + std::to_string(result.ErrorCode) + ": " + WideToUtf8(result.Error);
+}
+
+class WinHttp : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ASSERT_FALSE(Env("VT_TEST_URL").empty()) << "run through with-service.sh";
+    TrustCa(Env("VT_TEST_CA"));
+  }
+};
+
+} // namespace
+
+TEST_F(WinHttp, GetsStatusAndBodyAndReportsEveryBlockRead) {
+  THttpRequest request = Get("reader-key", std::string(64, '0'));
+  int64_t read = 0, announced = -2;
+  request.OnTransfer = [&](THttpTransferKind kind, int64_t bytes, int64_t length) {
+    if (kind == THttpTransferKind::Read) {
+      read += bytes;
+      announced = length;
+    }
+  };
+  const THttpResult result = HttpPerform(request);
+  ASSERT_TRUE(result.Completed) << Describe(result);
+  EXPECT_EQ(result.Status, 200);
+  EXPECT_NE(result.Body.find("response_code"), std::string::npos) << result.Body;
+  EXPECT_EQ(announced, static_cast<int64_t>(result.Body.size()));
+  EXPECT_GT(read, static_cast<int64_t>(result.Body.size())); // the headers count too
+}
+
+TEST_F(WinHttp, PostsTheBodyUnchangedInBlocksWithTheClientsHeaders) {
+  // Larger than several transport blocks, so the upload is reported as it advances.
+  const std::string marker = "post-marker-" + std::to_string(GetTickCount());
+  const std::string body = "&apikey=poster-key&resource=" + marker + std::string(300000, 'x');
+  THttpRequest request;
+  request.Method = "POST";
+  request.Url = Env("VT_TEST_URL") + "/vtapi/v2/file/rescan";
+  request.Body = body;
+  request.ContentType = "application/x-www-form-urlencoded";
+  int64_t written = 0;
+  int blocks = 0;
+  request.OnTransfer = [&](THttpTransferKind kind, int64_t bytes, int64_t) {
+    if (kind == THttpTransferKind::Written) {
+      written += bytes;
+      ++blocks;
+    }
+  };
+  const THttpResult result = HttpPerform(request);
+  ASSERT_TRUE(result.Completed) << Describe(result);
+  EXPECT_EQ(result.Status, 403); // the stand-in refuses rescans unless told otherwise
+  EXPECT_GE(written, static_cast<int64_t>(body.size()));
+  EXPECT_GT(blocks, 2);
+
+  const std::string seen = CapturedWith(marker);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.rfind("POST /vtapi/v2/file/rescan HTTP/1.0\r\n", 0), 0u) << seen.substr(0, 200);
+  const std::string head = seen.substr(0, seen.find("\r\n\r\n") + 2);
+  for (const std::string& line : std::vector<std::string>{
+           "Keep-Alive: 300\r\n", "Content-Type: application/x-www-form-urlencoded\r\n",
+           "Content-Length: " + std::to_string(body.size()) + "\r\n"})
+    EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
+  ASSERT_GE(seen.size(), body.size());
+  EXPECT_EQ(seen.substr(seen.size() - body.size()), body);
+}
+
+TEST_F(WinHttp, ReturnsEveryStatusAsItIsAndFollowsNoRedirection) {
+  const struct {
+    const char* Key;
+    int Status;
+  } cases[] = {{"fault-302", 302}, {"fault-500", 500},     {"fault-204", 204},
+               {"fault-400", 400}, {"fault-chunked", 200}, {"fault-html", 200}};
+  for (const auto& c : cases) {
+    const THttpResult result = HttpPerform(Get(c.Key, "abc"));
+    ASSERT_TRUE(result.Completed) << c.Key << " " << Describe(result);
+    EXPECT_EQ(result.Status, c.Status) << c.Key;
+  }
+  EXPECT_TRUE(CapturedWith("/vtapi/v2/moved").empty()) << "the redirection was followed";
+}
+
+TEST_F(WinHttp, StalledServerTimesOut) {
+  THttpRequest request = Get("fault-hang", "abc");
+  request.ReceiveTimeout = std::chrono::milliseconds(1500);
+  const auto start = std::chrono::steady_clock::now();
+  const THttpResult result = HttpPerform(request);
+  EXPECT_FALSE(result.Completed);
+  EXPECT_EQ(result.ErrorCode, ERROR_WINHTTP_TIMEOUT) << Describe(result);
+  EXPECT_FALSE(result.Error.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(WinHttp, TransportFailuresCarryTheSystemsDescription) {
+  struct Case {
+    std::string Name;
+    THttpRequest Request;
+  };
+  THttpRequest reset = Get("fault-reset", "abc");
+  THttpRequest refused;
+  refused.Url = "https://localhost:1/vtapi/v2/file/report?apikey=secret-key";
+  THttpRequest plain;
+  plain.Url = "http" + Env("VT_TEST_URL").substr(5) + "/vtapi/v2/file/report?apikey=plain-marker";
+  for (const Case& c : {Case{"reset mid-body", reset}, Case{"nobody listening", refused},
+                        Case{"plain http", plain}}) {
+    const THttpResult result = HttpPerform(c.Request);
+    EXPECT_FALSE(result.Completed) << c.Name;
+    EXPECT_NE(result.ErrorCode, 0) << c.Name;
+    // The system's text, never a bare number and never the query with the key.
+    EXPECT_EQ(result.Error.find(L"Error "), std::wstring::npos)
+        << c.Name << " " << Describe(result);
+    EXPECT_EQ(result.Error.find(L"apikey"), std::wstring::npos) << c.Name;
+  }
+  // A plain address is refused before anything is sent.
+  EXPECT_TRUE(CapturedWith("plain-marker").empty());
+}
+
+TEST_F(WinHttp, AHookThatRaisesAbortsTheRequest) {
+  THttpRequest request = Get("hook-key", "abc");
+  request.OnTransfer = [](THttpTransferKind, int64_t, int64_t) {
+    throw std::runtime_error("cancelled");
+  };
+  EXPECT_THROW(HttpPerform(request), std::runtime_error);
+}
+
+// Run by a separate test whose service CA is never added to the prefix's roots.
+TEST(WinHttpUntrusted, RefusesAnUntrustedServerBeforeSendingAnything) {
+  ASSERT_FALSE(Env("VT_TEST_URL").empty()) << "run through with-service.sh";
+  const THttpResult result = HttpPerform(Get("untrusted-secret", "abc"));
+  EXPECT_FALSE(result.Completed);
+  EXPECT_EQ(result.Error.rfind(L"Secure connection failed: ", 0), 0u) << Describe(result);
+  EXPECT_TRUE(Captured().empty()) << "the request reached an unverified server";
+}
