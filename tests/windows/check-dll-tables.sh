@@ -9,7 +9,7 @@ grep -q 'Magic.*20b' <<<"$dump" || { echo "not a PE32+ image"; exit 1; }
 grep -qi 'x86-64' <<<"$("$objdump" -f "$dll")" || { echo "not an x86-64 image"; exit 1; }
 
 # The export name table: lines "[ordinal] Name" after "[Ordinal/Name Pointer] Table".
-exports="$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^\s*\[/ {print $NF; next} on {on=0}' \
+exports="$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^[ \t]*\[/ {print $NF; next} on {on=0}' \
   <<<"$dump" | sort | tr '\n' ' ')"
 expected="ConfigureW ExitFARW GetGlobalInfoW GetPluginInfoW OpenW SetStartupInfoW "
 if [[ "$exports" != "$expected" ]]; then

@@ -15,7 +15,7 @@ case "$1" in
     [[ -f "$WINEPREFIX/system.reg" ]]
     # Kept running between the tests' programs (a cold start costs seconds each), and gone a
     # minute after the last one even if the stop below never runs.
-    "$server" -p60
+    "$server" -p60 </dev/null >/dev/null 2>&1
     ;;
   stop)
     "$server" -k 2>/dev/null || true
