@@ -10,7 +10,9 @@ TFarConfig::TFarConfig(const GUID& Guid, bool OpenNow) : PluginGuid(Guid) {
 
 TFarConfig::TFarConfig(bool OpenNow) : TFarConfig(Plugin().GetGuid(), OpenNow) {}
 
-TFarConfig::~TFarConfig() { Close(); }
+TFarConfig::~TFarConfig() {
+  Close();
+}
 
 std::wstring TFarConfig::ExpandKeyPath(const std::wstring& Path) const {
   std::wstring Result = KeyPath;

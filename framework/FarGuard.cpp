@@ -44,11 +44,11 @@ void ReportException(const std::wstring& FunctionName, const std::wstring& Class
   // The plugin's texts failed us (an edited language file, say): each text that still works is
   // used, the others fall back to the framework's defaults.
   try {
-    const std::wstring Title = TextOr([] { return TFarModule::StandardMessage(fsmTitle); },
-                                      L"Plugin error");
-    const std::wstring Line = TextOr(
-        [&] { return FormatText(TFarModule::StandardMessage(fsmException), FunctionName); },
-        (L"Exception occurred in function " + FunctionName).c_str());
+    const std::wstring Title =
+        TextOr([] { return TFarModule::StandardMessage(fsmTitle); }, L"Plugin error");
+    const std::wstring Line =
+        TextOr([&] { return FormatText(TFarModule::StandardMessage(fsmException), FunctionName); },
+               (L"Exception occurred in function " + FunctionName).c_str());
     const std::wstring OK = TextOr([] { return TFarModule::StandardMessage(fsmOK); }, L"&OK");
     TFarModule::Message({Title, Line, ClassName, Message, OK}, FMSG_WARNING, 1);
     return;

@@ -6,7 +6,9 @@
 
 #include "framework/FarPlugin.h"
 
-const PluginStartupInfo& TFarModule::StartupInfo() { return Plugin().StartupInfo; }
+const PluginStartupInfo& TFarModule::StartupInfo() {
+  return Plugin().StartupInfo;
+}
 
 const GUID* TFarModule::PluginGuidPtr() {
   // The host keeps the pointer only for the duration of the call, but callers pass it along in
@@ -16,7 +18,9 @@ const GUID* TFarModule::PluginGuidPtr() {
   return &Guid;
 }
 
-void TFarModule::Log(const std::wstring& Line) { Plugin().WriteLog(Line); }
+void TFarModule::Log(const std::wstring& Line) {
+  Plugin().WriteLog(Line);
+}
 
 wchar_t* TFarModule::HostString(const std::wstring& Text) {
   auto Copy = std::make_unique<wchar_t[]>(Text.size() + 1);
@@ -29,7 +33,9 @@ void TFarModule::FreeHostString(wchar_t*& P) noexcept {
   P = nullptr;
 }
 
-std::wstring TFarModule::FromHostString(const wchar_t* P) { return P ? std::wstring(P) : L""; }
+std::wstring TFarModule::FromHostString(const wchar_t* P) {
+  return P ? std::wstring(P) : L"";
+}
 
 std::wstring TFarModule::FromHostString(const wchar_t* P, size_t Length) {
   return P ? std::wstring(P, Length) : L"";

@@ -28,7 +28,9 @@ TFarPlugin& TFarModule::Plugin() {
   return *Registered();
 }
 
-bool TFarModule::HasPlugin() noexcept { return Registered() != nullptr; }
+bool TFarModule::HasPlugin() noexcept {
+  return Registered() != nullptr;
+}
 
 void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
   if (Registered())
@@ -44,15 +46,21 @@ void TFarPlugin::Finalize() noexcept {
 
 TFarPlugin::TFarPlugin() = default;
 
-TFarPlugin::~TFarPlugin() { FreePluginInfo(); }
+TFarPlugin::~TFarPlugin() {
+  FreePluginInfo();
+}
 
-VersionInfo TFarPlugin::GetMinFarVersion() { return MakeFarVersion(3, 0, 0, 0, VS_RELEASE); }
+VersionInfo TFarPlugin::GetMinFarVersion() {
+  return MakeFarVersion(3, 0, 0, 0, VS_RELEASE);
+}
 
 void TFarPlugin::Startup() {}
 
 void TFarPlugin::Exit() {}
 
-bool TFarPlugin::Configure(const GUID*) { return false; }
+bool TFarPlugin::Configure(const GUID*) {
+  return false;
+}
 
 void TFarPlugin::WriteLog(const std::wstring&) {}
 

@@ -28,7 +28,9 @@ private:
 
 } // namespace
 
-TOptions::TOptions() : TFarConfig(false) { SetDefaults(); }
+TOptions::TOptions() : TFarConfig(false) {
+  SetDefaults();
+}
 
 void TOptions::SetDefaults() {
   SetApiKey(L"");

@@ -24,7 +24,9 @@ public:
   int32_t GetInitialScanTime() const noexcept { return InitialScanTime; }
   void SetInitialScanTime(int32_t Value) { UpdateInteger(InitialScanTime, Value); }
   int32_t GetDelayBetweenReportChecks() const noexcept { return DelayBetweenReportChecks; }
-  void SetDelayBetweenReportChecks(int32_t Value) { UpdateInteger(DelayBetweenReportChecks, Value); }
+  void SetDelayBetweenReportChecks(int32_t Value) {
+    UpdateInteger(DelayBetweenReportChecks, Value);
+  }
   const std::wstring& GetCommandLinePrefix() const noexcept { return CommandLinePrefix; }
   void SetCommandLinePrefix(const std::wstring& Value) { UpdateString(CommandLinePrefix, Value); }
   bool GetUseRescanAPI() const noexcept { return UseRescanAPI; }

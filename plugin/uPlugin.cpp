@@ -8,7 +8,9 @@ TPlugin::TPlugin() = default;
 
 TPlugin::~TPlugin() = default;
 
-GUID TPlugin::GetGuid() { return PluginGuid; }
+GUID TPlugin::GetGuid() {
+  return PluginGuid;
+}
 
 std::wstring TPlugin::GetPluginInfo(std::wstring& Description, std::wstring& Author) {
   Description = L"VirusTotal";
@@ -62,4 +64,6 @@ TOptions& TPlugin::Options() {
   return *FOptions;
 }
 
-void TPlugin::LoadOptions() { Options().Load(); }
+void TPlugin::LoadOptions() {
+  Options().Load();
+}

@@ -1,4 +1,6 @@
 // Shared objects carry no version resource.
 #include "platform/ModuleVersion.h"
 
-std::optional<TFileVersion> ReadOwnFileVersion() noexcept { return std::nullopt; }
+std::optional<TFileVersion> ReadOwnFileVersion() noexcept {
+  return std::nullopt;
+}

@@ -1,0 +1,117 @@
+// The language files: the host's format, one text per message number, and formats that take
+// exactly the arguments the code passes.
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Format.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int MessageCount = 47;
+
+struct LanguageFile {
+  std::string Header;
+  std::vector<std::wstring> Messages;
+  bool Bom = false;
+};
+
+// Reads a language file the way the host does for our files: the first line is the header,
+// every line starting with a quote is the next message.
+LanguageFile Read(const std::string& Name) {
+  std::ifstream In(std::string(VT_SOURCE_DIR) + "/lng/" + Name, std::ios::binary);
+  EXPECT_TRUE(In) << Name;
+  std::stringstream Buffer;
+  Buffer << In.rdbuf();
+  std::string Text = Buffer.str();
+  LanguageFile File;
+  File.Bom = Text.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (File.Bom)
+    Text.erase(0, 3);
+  std::istringstream Lines(Text);
+  std::string Line;
+  while (std::getline(Lines, Line)) {
+    if (!Line.empty() && Line.back() == '\r')
+      Line.pop_back();
+    if (File.Header.empty() && Line.rfind(".Language=", 0) == 0)
+      File.Header = Line;
+    if (!Line.empty() && Line[0] == '"') {
+      EXPECT_GE(Line.size(), 2u);
+      EXPECT_EQ(Line.back(), '"') << Line;
+      std::wstring Message;
+      EXPECT_TRUE(TryUtf8ToWide(Line.substr(1, Line.size() - 2), Message)) << Line;
+      File.Messages.push_back(Message);
+    }
+  }
+  return File;
+}
+
+// The conversions of a printf format in order ("%%" is no conversion): "d" for integers, "s"
+// for strings, anything else as written.
+std::string Conversions(const std::wstring& Format) {
+  std::string Result;
+  for (size_t i = 0; i < Format.size(); ++i) {
+    if (Format[i] != L'%')
+      continue;
+    ++i;
+    if (i < Format.size() && Format[i] == L'%')
+      continue;
+    while (i < Format.size() &&
+           std::wstring(L"-+ #0123456789.*hlLqjzt").find(Format[i]) != std::wstring::npos)
+      ++i;
+    if (i < Format.size())
+      Result += Format[i] == L'i' ? 'd' : static_cast<char>(Format[i]);
+  }
+  return Result;
+}
+
+// The argument types the code formats each message with; every other message takes none.
+const std::map<int, std::string> Arguments = {
+    {9, "s"}, {20, "ddds"}, {29, "dd"}, {39, "d"}, {40, "d"}, {41, "d"}, {42, "d"},
+};
+
+class LanguageFileTest : public testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST_P(LanguageFileTest, HasTheHostsFormatAndOneTextPerNumber) {
+  const LanguageFile File = Read(GetParam());
+  EXPECT_TRUE(File.Bom);
+  EXPECT_TRUE(File.Header == ".Language=English,English" ||
+              File.Header == ".Language=Russian,Русский")
+      << File.Header;
+  ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  EXPECT_EQ(File.Messages[0], L"VirusTotal");
+  for (int Number : {1, 2, 3, 4, 5, 6, 7, 8})
+    EXPECT_NE(File.Messages[Number].find(L'&'), std::wstring::npos)
+        << "button " << Number << " has no hotkey";
+}
+
+TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
+  const LanguageFile File = Read(GetParam());
+  ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  for (int Number = 0; Number < MessageCount; ++Number) {
+    const auto It = Arguments.find(Number);
+    EXPECT_EQ(Conversions(File.Messages[Number]), It == Arguments.end() ? "" : It->second)
+        << "message " << Number << ": " << WideToUtf8(File.Messages[Number]);
+  }
+  // Formatted with the very types the code uses.
+  EXPECT_NO_THROW(FormatText(File.Messages[9], std::wstring(L"OpenW")));
+  EXPECT_NO_THROW(FormatText(File.Messages[20], 1, 2, 3, std::wstring(L"2024-01-01")));
+  EXPECT_NO_THROW(FormatText(File.Messages[29], 1, 70));
+  for (int Number : {40, 41, 42})
+    EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
+  // The upload limit is a 64-bit number and must come out whole.
+  EXPECT_NE(FormatText(File.Messages[39], int64_t{5368709120}).find(L"5368709120"),
+            std::wstring::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,
+                         testing::Values("VirusTotalEng.lng", "VirusTotalRus.lng"),
+                         [](const auto& Info) { return std::string(Info.param).substr(10, 3); });

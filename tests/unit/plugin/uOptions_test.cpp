@@ -1,0 +1,163 @@
+// TOptions: defaults, the round trip through the settings store, and the size-limit text.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "plugin/uMessages.h"
+#include "plugin/uOptions.h"
+#include "plugin/uPlugin.h"
+#include "plugin/uPluginGuids.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHost;
+using vt::test::TestPluginScope;
+
+namespace {
+
+class OptionsTest : public testing::Test {
+protected:
+  OptionsTest() { Host.LoadLanguageFile(VT_SOURCE_DIR "/lng/VirusTotalEng.lng"); }
+  size_t SetCalls() const {
+    return static_cast<size_t>(
+        std::count(Host.SettingsCalls.begin(), Host.SettingsCalls.end(), SCTL_SET));
+  }
+
+  FakeHost Host;
+  TestPluginScope Scope{Host, std::make_unique<TPlugin>()};
+};
+
+} // namespace
+
+TEST_F(OptionsTest, NewObjectHasDefaultsAndIsModified) {
+  TOptions Options;
+  EXPECT_EQ(Options.GetApiKey(), L"");
+  EXPECT_EQ(Options.GetMaxFileSizeStr(), L"32M");
+  EXPECT_EQ(Options.GetInitialScanTime(), 60);
+  EXPECT_EQ(Options.GetDelayBetweenReportChecks(), 20);
+  EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt");
+  EXPECT_FALSE(Options.GetUseRescanAPI());
+  EXPECT_TRUE(Options.IsModified());
+  EXPECT_EQ(Options.MaxFileSize(), 33554432);
+}
+
+TEST_F(OptionsTest, SixValuesRoundTripThroughTheRootKey) {
+  TOptions Saved;
+  Saved.SetApiKey(L"k3y");
+  Saved.SetMaxFileSizeStr(L"10 M");
+  Saved.SetInitialScanTime(-3);
+  Saved.SetDelayBetweenReportChecks(7);
+  Saved.SetCommandLinePrefix(L"scan");
+  Saved.SetUseRescanAPI(true);
+  Saved.Save(false);
+  EXPECT_FALSE(Saved.IsModified());
+  EXPECT_FALSE(Saved.IsOpen());
+
+  const auto& Root = Host.Settings[L""];
+  EXPECT_EQ(Root.at(L"ApiKey").String, L"k3y");
+  EXPECT_EQ(Root.at(L"MaxFileSizeStr").String, L"10 M");
+  EXPECT_EQ(static_cast<int64_t>(Root.at(L"InitialScanTime").Number), -3);
+  EXPECT_EQ(Root.at(L"DelayBetweenReportChecks").Number, 7u);
+  EXPECT_EQ(Root.at(L"CommandLinePrefix").String, L"scan");
+  EXPECT_EQ(Root.at(L"UseRescanAPI").Number, 1u);
+  EXPECT_TRUE(Host.SettingsGuid == PluginGuid);
+
+  TOptions Loaded;
+  Loaded.Load();
+  EXPECT_FALSE(Loaded.IsModified());
+  EXPECT_FALSE(Loaded.IsOpen());
+  EXPECT_EQ(Loaded.GetApiKey(), L"k3y");
+  EXPECT_EQ(Loaded.MaxFileSize(), 10 * 1048576);
+  EXPECT_EQ(Loaded.GetInitialScanTime(), -3);
+  EXPECT_EQ(Loaded.GetDelayBetweenReportChecks(), 7);
+  EXPECT_EQ(Loaded.GetCommandLinePrefix(), L"scan");
+  EXPECT_TRUE(Loaded.GetUseRescanAPI());
+  EXPECT_EQ(Host.OpenSettingsHandles, 0);
+}
+
+TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
+  TOptions Options;
+  Options.Load();
+  Options.Save(false);
+  EXPECT_EQ(SetCalls(), 0u);
+  Options.Save(true);
+  EXPECT_EQ(SetCalls(), 6u);
+  Options.SetMaxFileSizeStr(L"32M"); // same text: no change
+  Options.Save(false);
+  EXPECT_EQ(SetCalls(), 6u);
+}
+
+TEST_F(OptionsTest, EmptyStoreKeepsDefaultsAndLongTimesKeepTheirLow32Bits) {
+  TOptions Options;
+  Options.Load();
+  EXPECT_FALSE(Options.IsModified());
+  EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt");
+  EXPECT_EQ(Options.GetInitialScanTime(), 60);
+
+  Host.Settings[L""][L"InitialScanTime"] = {FST_QWORD, 0x100000005ULL, L""};
+  Options.Load();
+  EXPECT_EQ(Options.GetInitialScanTime(), 5);
+}
+
+TEST_F(OptionsTest, RefusedStoreKeepsValuesAndWritesNothing) {
+  TOptions Options;
+  Options.SetApiKey(L"mine");
+  Host.RefuseCreate = true;
+  Host.Settings[L""][L"ApiKey"] = {FST_STRING, 0, L"stored"};
+  Options.Load();
+  EXPECT_EQ(Options.GetApiKey(), L"mine");
+  EXPECT_TRUE(Options.IsModified());
+  Options.Save(true);
+  EXPECT_EQ(SetCalls(), 0u);
+  EXPECT_TRUE(Options.IsModified());
+}
+
+TEST_F(OptionsTest, SizeLimitTexts) {
+  constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+  const std::pair<const wchar_t*, int64_t> Cases[] = {
+      {L"32M", 33554432},
+      {L"1g", 1073741824},
+      {L"100", 100},
+      {L" 64 K ", 65536},
+      {L"\t7k\t", 7168},
+      {L"", 0},
+      {L"   ", 0},
+      {L"0", 0},
+      {L"99999999999999999999", Max}, // beyond 64 bits: clamped, never negative
+      {L"9999999999G", Max},
+  };
+  for (const auto& [Text, Bytes] : Cases) {
+    TOptions Options;
+    Options.SetMaxFileSizeStr(Text);
+    EXPECT_EQ(Options.MaxFileSize(), Bytes) << testing::PrintToString(std::wstring(Text));
+    EXPECT_EQ(Options.MaxFileSize(), Bytes);
+  }
+  EXPECT_TRUE(Host.Boxes.empty());
+}
+
+TEST_F(OptionsTest, MalformedSizeLimitShowsTheMessageWithPositionEveryTime) {
+  struct Case {
+    const wchar_t* Text;
+    int Message;
+    int Position;
+  };
+  const Case Cases[] = {
+      {L"K", MSizeUnitMisplaced, 1},    {L"5MB", MSizeInvalidChar, 3},
+      {L"5M5", MSizeDigitMisplaced, 3}, {L"1 2", MSizeDigitMisplaced, 3},
+      {L"5KM", MSizeUnitMisplaced, 3},  {L"-1", MSizeInvalidChar, 1},
+  };
+  for (const auto& C : Cases) {
+    Host.Boxes.clear();
+    TOptions Options;
+    Options.SetMaxFileSizeStr(C.Text);
+    EXPECT_EQ(Options.MaxFileSize(), 33554432);
+    EXPECT_EQ(Options.MaxFileSize(), 33554432);
+    ASSERT_EQ(Host.Boxes.size(), 2u) << testing::PrintToString(std::wstring(C.Text));
+    const std::wstring Expected = FormatText(Host.Messages[C.Message], C.Position);
+    EXPECT_THAT(Host.Boxes[0].Lines, testing::ElementsAre(L"VirusTotal", Expected, L"&OK"));
+    EXPECT_EQ(Host.Boxes[0].Flags, FMSG_WARNING);
+  }
+}
