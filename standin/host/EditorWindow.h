@@ -15,6 +15,9 @@ struct EditorWindow {
   EDITOR_FLAGS Flags = 0;
   uintptr_t CodePage = 0;
   int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  // The first line and column shown (interactive mode scrolls).
+  size_t TopLine = 0;
+  size_t LeftColumn = 0;
 };
 
 // Decodes a file's bytes for display: a byte-order mark wins, then the code page asked for

@@ -345,6 +345,9 @@ void FarHost::Finish() {
 }
 
 INPUT_RECORD FarHost::NextKey() {
+  if (FDisplay)
+    if (const auto key = InteractiveKey())
+      return *key;
   INPUT_RECORD key{};
   if (FKeys->Next(key))
     return key;
@@ -369,9 +372,15 @@ void FarHost::SetKeySource(std::unique_ptr<KeySource> keys) {
 }
 
 void FarHost::Step(const std::wstring& what) {
+  if (FRedrawPending) {
+    FRedrawPending = false;
+    RedrawAll();
+  }
   wchar_t title[512];
   const size_t length = VtConsoleGetTitle(title, 512);
   FTranscript.Step(what, FScreen, std::wstring(title, length));
+  if (FDisplay)
+    FDisplay->Show(FScreen);
 }
 
 int FarHost::PushWindow(std::function<void(CellScreen&)> draw) {
@@ -381,6 +390,11 @@ int FarHost::PushWindow(std::function<void(CellScreen&)> draw) {
 
 void FarHost::PopWindow(int id) {
   std::erase_if(FWindows, [id](const auto& window) { return window.first == id; });
+  // A window that was open during a resize put back a background of the old size.
+  if (FDisplay && id < FFirstWindowAfterResize) {
+    RedrawAll();
+    FDisplay->Show(FScreen);
+  }
 }
 
 void FarHost::RedrawAll() {

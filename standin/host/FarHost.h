@@ -24,6 +24,15 @@ class TempFolder;
 struct HostSettingsSession;
 struct EditorWindow;
 
+// Where interactive mode shows the host's screen (a terminal), and the size it offers.
+class HostDisplay {
+public:
+  virtual ~HostDisplay() = default;
+  virtual void Show(const CellScreen& screen) = 0;
+  // The display's size in cells; false when it cannot say.
+  virtual bool Size(int& width, int& height) const = 0;
+};
+
 struct HostOptions {
   std::filesystem::path PluginFolder; // the library and its .lng files
   std::filesystem::path Profile;      // settings live in <Profile>/PluginsData
@@ -84,6 +93,12 @@ public:
   // Closes the editor windows the plugin left open (deleting files as asked) and calls ExitFARW.
   void Finish();
 
+  // Interactive mode: keys come from keys and every step is shown on display (which must
+  // outlive the host). A non-modal editor window then takes the keys while it is open, as the
+  // host's window manager gives them to the topmost window: the person scrolls and closes it.
+  // A change of the display's size resizes the screen and reaches the running dialog.
+  void SetInteractive(std::unique_ptr<KeySource> keys, HostDisplay& display);
+
   // --- for the host's own parts (message boxes, dialog manager, editor) ---
   CellScreen& Screen() { return FScreen; }
   Transcript& GetTranscript() { return FTranscript; }
@@ -134,6 +149,12 @@ private:
   void Report(const std::wstring& line);
   void DrawEditor(const EditorWindow& window);
   void CloseEditor(size_t index, const std::wstring& why);
+  // Interactive mode (HostInteractive.cpp): the next key for the host's loops, none when the
+  // key source has run dry; the screen at a new size; the topmost editor window until closed.
+  std::optional<INPUT_RECORD> InteractiveKey();
+  bool NextRecord(INPUT_RECORD& record);
+  bool ConsoleResized(int width, int height);
+  void ViewEditor(size_t index);
   intptr_t SettingsGet(HostSettingsSession& session, FarSettingsItem& item);
   intptr_t SettingsSet(HostSettingsSession& session, const FarSettingsItem& item);
   intptr_t SettingsSubkey(HostSettingsSession& session, const FarSettingsValue& value, bool create);
@@ -165,6 +186,11 @@ private:
   int FNextWindow = 1;
   std::vector<std::unique_ptr<EditorWindow>> FEditors;
   intptr_t FNextEditorId = 1;
+  HostDisplay* FDisplay = nullptr;
+  // After a resize: windows pushed before it saved a background of the old size, and a dialog
+  // lays itself out again only after it hears of the resize, so the screen is redrawn whole.
+  bool FRedrawPending = false;
+  int FFirstWindowAfterResize = 0;
 };
 
 // The GUID in its usual text form, upper case in braces.

@@ -2,9 +2,14 @@
 #include "standin/host/HostCommandLine.h"
 
 #include <cwchar>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
 
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
+#include "standin/host/TerminalDisplay.h"
+#include "standin/host/TerminalKeySource.h"
 
 namespace fs = std::filesystem;
 
@@ -12,7 +17,9 @@ std::wstring HostUsage() {
   return LR"(Usage: farhost --plugin DIR --profile DIR [OPTIONS] COMMAND [ARGS]
 
 The stand-in host: loads the plugin folder DIR (the library and its .lng files) as the host
-does, runs one command headless, and writes a transcript of every screen it draws to stdout.
+does and runs one command. Headless, it answers with a key script and writes a transcript of
+every screen it draws to stdout; interactive (the default when standard input and output are a
+terminal and no --keys is given), it draws on the terminal and reads the person's keys.
 
 Commands:
   info              the plugin's title, description, author, version, GUID, menus, prefix
@@ -31,6 +38,11 @@ Options:
   --panel DIR       the active panel's directory (default: the current directory)
   --current NAME    the item under the panel's cursor (default: the first, "..")
   --panel-mode MODE file (default), plugin-realnames or plugin (a plugin panel without real names)
+  --interactive     draw on the terminal and read real keys (the terminal's size wins over
+                    --size; the report viewer scrolls with Up Down PgUp PgDn Home End and
+                    closes with Esc or F10)
+  --headless        answer with the key script even on a terminal
+  --transcript FILE interactive mode: write the transcript to FILE
   --help            this text
 
 Keys: Enter Esc Tab Space BS Del Ins Home End PgUp PgDn Up Down Left Right F1..F12, a single
@@ -46,7 +58,7 @@ Macro arguments (one per ARG, typed by a tag):
   an argument without a tag is a string as it stands (a file name)
 
 Exit status: 0 when the command ran, 2 for bad input (plugin folder, language files, profile,
-options) after one line on stderr.
+options) and 1 for an unexpected failure, each after one line on stderr.
 )";
 }
 
@@ -94,6 +106,13 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       o.Height = ParseCount(size.substr(x + 1), L"--size rows");
     } else if (arg == L"--keys") {
       o.Keys = value(arg);
+      command.KeysGiven = true;
+    } else if (arg == L"--interactive") {
+      command.Mode = HostMode::Interactive;
+    } else if (arg == L"--headless") {
+      command.Mode = HostMode::Headless;
+    } else if (arg == L"--transcript") {
+      command.TranscriptFile = fs::path(WideToUtf8(value(arg)));
     } else if (arg == L"--panel") {
       o.PanelDirectory = fs::path(WideToUtf8(value(arg)));
     } else if (arg == L"--current") {
@@ -122,6 +141,10 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
     throw EHostError(L"--plugin DIR is required");
   if (!haveProfile)
     throw EHostError(L"--profile DIR is required");
+  if (command.Mode == HostMode::Interactive && command.KeysGiven)
+    throw EHostError(L"--interactive reads real keys: it takes no --keys script");
+  if (!command.TranscriptFile.empty() && command.Mode == HostMode::Headless)
+    throw EHostError(L"--transcript is for interactive mode; headless runs print the transcript");
   const auto& name = command.Name;
   const size_t count = command.Args.size();
   if (name == L"info") {
@@ -141,6 +164,20 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
   return command;
 }
 
+bool RunsInteractive(const HostCommand& command, bool terminalAttached) {
+  if (command.Name == L"info")
+    return false;
+  switch (command.Mode) {
+  case HostMode::Interactive:
+    return true;
+  case HostMode::Headless:
+    return false;
+  case HostMode::Auto:
+    break;
+  }
+  return !command.KeysGiven && terminalAttached;
+}
+
 int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err) {
   try {
     const HostCommand command = ParseHostCommandLine(args);
@@ -151,8 +188,26 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
     // Malformed macro arguments are bad input too: parse them before the plugin is loaded.
     const auto macroArgs =
         command.Name == L"macro" ? ParseMacroArgs(command.Args) : std::vector<MacroArg>{};
+    // Declared before the host, so that the terminal is given back only after the host has
+    // closed its windows and stopped reading keys.
+    std::unique_ptr<TerminalDisplay> display;
+    std::ofstream transcript;
+    if (RunsInteractive(command, Terminal::Available(STDIN_FILENO, STDOUT_FILENO))) {
+      if (!command.TranscriptFile.empty()) {
+        transcript.open(command.TranscriptFile, std::ios::binary | std::ios::trunc);
+        if (!transcript)
+          throw EHostError(L"transcript file " + Utf8ToWide(command.TranscriptFile.string()) +
+                           L" cannot be written");
+      }
+      display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO);
+    }
     FarHost host(command.Options);
-    host.GetTranscript().SetOutput(&out);
+    if (display) {
+      host.SetInteractive(std::make_unique<TerminalKeySource>(display->GetTerminal()), *display);
+      host.GetTranscript().SetOutput(transcript.is_open() ? &transcript : nullptr);
+    } else {
+      host.GetTranscript().SetOutput(&out);
+    }
     host.Load();
     const size_t entry =
         command.Args.empty() || command.Name == L"cmd" || command.Name == L"macro"
@@ -174,7 +229,8 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
     err << "farhost: " << WideToUtf8(e.Message()) << "\n";
     return 2;
   } catch (const std::exception& e) {
-    // A fault of the host itself (out of memory, a file system error it did not expect).
+    // A fault of the host itself (out of memory, a file system error it did not expect). Caught
+    // here so that the terminal of an interactive run has been given back before this line.
     err << "farhost: internal error: " << e.what() << "\n";
     return 1;
   }

@@ -62,10 +62,13 @@ void FarHost::DrawEditor(const EditorWindow& window) {
   s.Fill(window.X1, window.Y1, window.X2, window.Y1, L' ', CellColor::EditorTitle);
   s.Text(window.X1, window.Y1, window.Title, CellColor::EditorTitle);
   const int rows = window.Y2 - window.Y1;
-  for (int row = 0; row < rows && static_cast<size_t>(row) < window.Lines.size(); ++row) {
-    const auto& line = window.Lines[static_cast<size_t>(row)];
+  for (int row = 0; row < rows && window.TopLine + static_cast<size_t>(row) < window.Lines.size();
+       ++row) {
+    const auto& line = window.Lines[window.TopLine + static_cast<size_t>(row)];
     const auto width = static_cast<size_t>(window.X2 - window.X1 + 1);
-    s.Text(window.X1, window.Y1 + 1 + row, line.substr(0, width), CellColor::Editor);
+    if (window.LeftColumn < line.size())
+      s.Text(window.X1, window.Y1 + 1 + row, line.substr(window.LeftColumn, width),
+             CellColor::Editor);
   }
 }
 
