@@ -178,7 +178,8 @@ bool RunsInteractive(const HostCommand& command, bool terminalAttached) {
   return !command.KeysGiven && terminalAttached;
 }
 
-int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err) {
+int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err,
+               bool terminalAttached) {
   try {
     const HostCommand command = ParseHostCommandLine(args);
     if (command.Help) {
@@ -192,7 +193,7 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
     // closed its windows and stopped reading keys.
     std::unique_ptr<TerminalDisplay> display;
     std::ofstream transcript;
-    if (RunsInteractive(command, Terminal::Available(STDIN_FILENO, STDOUT_FILENO))) {
+    if (RunsInteractive(command, terminalAttached)) {
       if (!command.TranscriptFile.empty()) {
         transcript.open(command.TranscriptFile, std::ios::binary | std::ios::trunc);
         if (!transcript)

@@ -15,8 +15,8 @@ struct HostCommand {
   HostMode Mode = HostMode::Auto;
   bool KeysGiven = false;
   std::filesystem::path TranscriptFile; // interactive mode: where the transcript goes, if anywhere
-  std::wstring Name;              // info, menu, config, cmd, macro
-  std::vector<std::wstring> Args; // the command's own arguments
+  std::wstring Name;                    // info, menu, config, cmd, macro
+  std::vector<std::wstring> Args;       // the command's own arguments
   bool Help = false;
 };
 
@@ -29,5 +29,8 @@ std::wstring HostUsage();
 bool RunsInteractive(const HostCommand& command, bool terminalAttached);
 
 // Runs farhost: the transcript goes to out, a bad-input line ("farhost: ...") to err.
+// terminalAttached says whether the process's standard input and output are the terminal an
+// interactive run would use (the farhost program asks; runs inside tests never draw on one).
 // Returns the exit code: 0 done, 2 bad input or usage, 1 a fault of the host itself.
-int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err);
+int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::ostream& err,
+               bool terminalAttached = false);
