@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/FarPlugin.h"
+#include "framework/FarProgress.h"
 #include "plugin/uOptions.h"
 
 class TPlugin : public TFarPlugin {
@@ -26,6 +27,9 @@ public:
   TOptions& Options();
   // Re-reads the settings, so that changes made in the host since the last request are seen.
   void LoadOptions();
+
+  // The progress box of the operation in progress, if any; the scan workflow owns it.
+  std::unique_ptr<TFarProgress> Progress;
 
 private:
   std::unique_ptr<TOptions> FOptions;

@@ -22,6 +22,7 @@ TEST(FarModule, MessageReturnsTheChosenButtonAndMarksProgressAfterBoxesWithButto
   TestPluginScope Scope(Host);
   static int Invalidated;
   Invalidated = 0;
+  const auto Previous = TFarModule::OnBoxClosed;
   TFarModule::OnBoxClosed = [] { ++Invalidated; };
   Host.Answers = {0, 1};
 
@@ -32,7 +33,7 @@ TEST(FarModule, MessageReturnsTheChosenButtonAndMarksProgressAfterBoxesWithButto
   EXPECT_EQ(Invalidated, 3);
   TFarModule::Message({L"T", L"Working..."}, FMSG_LEFTALIGN, 0);
   EXPECT_EQ(Invalidated, 3);
-  TFarModule::OnBoxClosed = nullptr;
+  TFarModule::OnBoxClosed = Previous;
 
   ASSERT_EQ(Host.Boxes.size(), 4u);
   EXPECT_EQ(Host.Boxes[0].Lines, Lines);
