@@ -1,0 +1,218 @@
+// Drawing a stand-in host dialog on the cell screen, item by item, the way the host shows it.
+#include "standin/host/DialogWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+// The text as shown: the first "&" marks the hotkey and is not drawn unless asked for.
+std::wstring ShownText(const std::wstring& Text, bool ShowAmpersand) {
+  if (ShowAmpersand)
+    return Text;
+  std::wstring result = Text;
+  const size_t amp = result.find(L'&');
+  if (amp != std::wstring::npos)
+    result.erase(amp, 1);
+  return result;
+}
+
+std::wstring ButtonFace(const DialogItemState& Item) {
+  const std::wstring text = ShownText(Item.Data, (Item.Flags & DIF_SHOWAMPERSAND) != 0);
+  if (Item.Type == DI_CHECKBOX) {
+    const wchar_t mark = Item.Selected == 2 ? L'?' : (Item.Selected != 0 ? L'x' : L' ');
+    return std::wstring(L"[") + mark + L"] " + text;
+  }
+  if (Item.Type == DI_RADIOBUTTON)
+    return std::wstring(Item.Selected != 0 ? L"(\u2022) " : L"( ) ") + text;
+  if ((Item.Flags & DIF_NOBRACKETS) != 0)
+    return text;
+  // The default button wears braces instead of brackets, as in the host.
+  if ((Item.Flags & DIF_DEFAULTBUTTON) != 0)
+    return L"{ " + text + L" }";
+  return L"[ " + text + L" ]";
+}
+
+bool IsButtonLike(FARDIALOGITEMTYPES Type) {
+  return Type == DI_BUTTON || Type == DI_CHECKBOX || Type == DI_RADIOBUTTON;
+}
+
+} // namespace
+
+void HostDialog::LayoutCenterGroups() {
+  // Consecutive items on one row flagged DIF_CENTERGROUP are centred together, one blank apart.
+  size_t i = 0;
+  while (i < FItems.size()) {
+    if ((FItems[i].Flags & DIF_CENTERGROUP) == 0) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < FItems.size() && (FItems[end].Flags & DIF_CENTERGROUP) != 0 &&
+           FItems[end].Y1 == FItems[i].Y1)
+      ++end;
+    int total = 0;
+    int shown = 0;
+    for (size_t k = i; k < end; ++k) {
+      if (FItems[k].Hidden())
+        continue;
+      const std::wstring face =
+          IsButtonLike(FItems[k].Type) ? ButtonFace(FItems[k]) : ShownText(FItems[k].Data, false);
+      total += static_cast<int>(face.size());
+      ++shown;
+    }
+    total += std::max(shown - 1, 0);
+    int x = std::max(0, (FWidth - total) / 2);
+    for (size_t k = i; k < end; ++k) {
+      if (FItems[k].Hidden())
+        continue;
+      const std::wstring face =
+          IsButtonLike(FItems[k].Type) ? ButtonFace(FItems[k]) : ShownText(FItems[k].Data, false);
+      FItems[k].X1 = x;
+      FItems[k].X2 = x + static_cast<int>(face.size()) - 1;
+      x += static_cast<int>(face.size()) + 1;
+    }
+    i = end;
+  }
+}
+
+void HostDialog::Draw() {
+  if (!FRunning || FRedrawLock > 0)
+    return;
+  if (Notify(DN_DRAWDIALOG, 0, nullptr) == 0)
+    return;
+  CellScreen& screen = FServices.Screen();
+  LayoutCenterGroups();
+  screen.Fill(FLeft, FTop, FLeft + FWidth - 1, FTop + FHeight - 1, L' ', CellColor::Box);
+  screen.SetCursor(0, 0, false);
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (!FItems[i].Hidden())
+      DrawItem(static_cast<intptr_t>(i));
+  Notify(DN_DRAWDIALOGDONE, 0, nullptr);
+}
+
+void HostDialog::DrawItem(intptr_t Index) {
+  CellScreen& screen = FServices.Screen();
+  const DialogItemState& item = FItems[static_cast<size_t>(Index)];
+  const bool focused = Index == FFocus;
+  const CellColor normal = item.Disabled() ? CellColor::BoxDisabled : CellColor::Box;
+  const CellColor color = focused ? CellColor::BoxFocus : normal;
+  const int x1 = FLeft + static_cast<int>(item.X1);
+  const int y1 = FTop + static_cast<int>(item.Y1);
+  const int x2 = FLeft + static_cast<int>(item.X2);
+  const int y2 = FTop + static_cast<int>(item.Y2);
+  const bool showAmp = (item.Flags & DIF_SHOWAMPERSAND) != 0;
+
+  switch (item.Type) {
+  case DI_DOUBLEBOX:
+  case DI_SINGLEBOX: {
+    const BoxStyle style = item.Type == DI_DOUBLEBOX ? BoxStyle::Double : BoxStyle::Single;
+    const std::wstring title = ShownText(item.Data, showAmp);
+    if ((item.Flags & DIF_LEFTTEXT) != 0 && !title.empty()) {
+      screen.Frame(x1, y1, x2, y2, style, normal);
+      screen.Text(x1 + 2, y1, L" " + title + L" ", normal);
+    } else {
+      screen.Frame(x1, y1, x2, y2, style, normal, title);
+    }
+    break;
+  }
+  case DI_TEXT: {
+    if ((item.Flags & (DIF_SEPARATOR | DIF_SEPARATOR2)) != 0) {
+      // Without its own extent a separator runs from one side of the frame to the other.
+      const int from = item.X2 > item.X1 ? x1 : FLeft + 3;
+      const int to = item.X2 > item.X1 ? x2 : FLeft + FWidth - 4;
+      const BoxStyle line =
+          (item.Flags & DIF_SEPARATOR2) != 0 ? BoxStyle::Double : BoxStyle::Single;
+      screen.Separator(from, to, y1, line, BoxStyle::Double, normal);
+      const std::wstring text = ShownText(item.Data, showAmp);
+      if (!text.empty())
+        screen.Text(from + (to - from + 1 - static_cast<int>(text.size()) - 2) / 2, y1,
+                    L" " + text + L" ", normal);
+      break;
+    }
+    std::wstring text = ShownText(item.Data, showAmp);
+    const int width = item.X2 >= item.X1 && item.X2 != 0 ? static_cast<int>(item.X2 - item.X1 + 1)
+                                                         : static_cast<int>(text.size());
+    if (static_cast<int>(text.size()) > width)
+      text.resize(static_cast<size_t>(std::max(width, 0)));
+    int x = x1;
+    const int spare = width - static_cast<int>(text.size());
+    if ((item.Flags & DIF_RIGHTTEXT) != 0)
+      x = x1 + spare;
+    else if ((item.Flags & DIF_CENTERTEXT) != 0 && (item.Flags & DIF_CENTERGROUP) == 0)
+      x = x1 + spare / 2;
+    screen.Text(x, y1, text, normal);
+    break;
+  }
+  case DI_VTEXT: {
+    const std::wstring text = ShownText(item.Data, showAmp);
+    for (size_t i = 0; i < text.size() && y1 + static_cast<int>(i) <= std::max(y1, y2); ++i)
+      screen.Put(x1, y1 + static_cast<int>(i), text[i], normal);
+    break;
+  }
+  case DI_BUTTON:
+  case DI_CHECKBOX:
+  case DI_RADIOBUTTON:
+    screen.Text(x1, y1, ButtonFace(item), color);
+    break;
+  case DI_EDIT:
+  case DI_PSWEDIT:
+  case DI_FIXEDIT:
+  case DI_COMBOBOX: {
+    const int width = std::max(1, x2 - x1 + 1);
+    std::wstring text = item.Type == DI_PSWEDIT ? std::wstring(item.Data.size(), L'*') : item.Data;
+    // Scrolled so that the cursor stays inside the line.
+    const size_t offset = item.Cursor >= static_cast<size_t>(width)
+                              ? item.Cursor - static_cast<size_t>(width) + 1
+                              : 0;
+    text = offset < text.size() ? text.substr(offset) : std::wstring();
+    if (static_cast<int>(text.size()) > width)
+      text.resize(static_cast<size_t>(width));
+    screen.Fill(x1, y1, x1 + width - 1, y1, L' ',
+                focused ? CellColor::BoxFocus : CellColor::BoxSelected);
+    screen.Text(x1, y1, text, focused ? CellColor::BoxFocus : CellColor::BoxSelected);
+    if (focused)
+      screen.SetCursor(x1 + static_cast<int>(item.Cursor - offset), y1, true);
+    break;
+  }
+  case DI_LISTBOX: {
+    const bool framed = (item.Flags & DIF_LISTNOBOX) == 0;
+    if (framed)
+      screen.Frame(x1, y1, x2, y2, BoxStyle::Single, normal, item.Data);
+    const int top = framed ? y1 + 1 : y1;
+    const int bottom = framed ? y2 - 1 : y2;
+    const int left = framed ? x1 + 1 : x1;
+    const int right = framed ? x2 - 1 : x2;
+    const bool noAmp = (item.Flags & DIF_LISTNOAMPERSAND) != 0;
+    size_t entry = static_cast<size_t>(std::max<intptr_t>(item.ListTop, 0));
+    for (int row = top; row <= bottom; ++row) {
+      while (entry < item.List.size() && (item.List[entry].Flags & LIF_HIDDEN) != 0)
+        ++entry;
+      if (entry >= item.List.size())
+        break;
+      const DialogListEntry& shown = item.List[entry];
+      const bool current = static_cast<intptr_t>(entry) == item.ListPos;
+      const CellColor rowColor =
+          current ? CellColor::BoxSelected
+                  : ((shown.Flags & LIF_DISABLE) != 0 ? CellColor::BoxDisabled : normal);
+      if ((shown.Flags & LIF_SEPARATOR) != 0) {
+        screen.Fill(left, row, right, row, L'\u2500', normal);
+      } else {
+        screen.Fill(left, row, right, row, L' ', rowColor);
+        std::wstring text = ShownText(shown.Text, noAmp);
+        // One blank of margin on each side; the current row is marked in the left one so that
+        // the text transcript shows it too.
+        const int room = std::max(0, right - left - 1);
+        if (static_cast<int>(text.size()) > room)
+          text.resize(static_cast<size_t>(room));
+        if (current)
+          screen.Put(left, row, L'\u25BA', rowColor);
+        screen.Text(left + 1, row, text, rowColor);
+      }
+      ++entry;
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
