@@ -12,6 +12,7 @@
 
 #include "framework/FarGuard.h"
 #include "framework/FarListbox.h"
+#include "framework/FarScreen.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 
@@ -52,22 +53,6 @@ void ReportHandlerException(const std::wstring& ClassName, const std::wstring& T
 int32_t AtLeastOne(int32_t Value) {
   return Value < 1 ? 1 : Value;
 }
-
-// The host window's size and full redraw (until the screen service lands here).
-struct TFarScreen {
-  static SMALL_RECT FarRect() {
-    SMALL_RECT rect{0, 0, 79, 24};
-    if (TFarModule::StartupInfo().AdvControl(TFarModule::PluginGuidPtr(), ACTL_GETFARRECT, 0,
-                                             &rect) == 0)
-      rect = SMALL_RECT{0, 0, 79, 24};
-    return rect;
-  }
-  static int32_t Width() { return FarRect().Right - FarRect().Left + 1; }
-  static int32_t Height() { return FarRect().Bottom - FarRect().Top + 1; }
-  static void Redraw() {
-    TFarModule::StartupInfo().AdvControl(TFarModule::PluginGuidPtr(), ACTL_REDRAWALL, 0, nullptr);
-  }
-};
 
 } // namespace
 
