@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cwctype>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
@@ -16,6 +20,40 @@ namespace {
 // The Windows attribute bits the panel reports.
 constexpr std::uint32_t AttrReadOnly = 0x1, AttrHidden = 0x2, AttrDirectory = 0x10,
                         AttrArchive = 0x20, AttrNormal = 0x80, AttrReparsePoint = 0x400;
+
+#ifdef _WIN32
+// The Windows build reads what the real host reads: the file system's own attributes and times.
+std::uint64_t FileTimeValue(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+PanelEntry EntryOf(const fs::path& path, const std::wstring& name) {
+  PanelEntry entry;
+  entry.Name = name;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    return entry;
+  entry.Attributes = data.dwFileAttributes;
+  if (!(data.dwFileAttributes & AttrDirectory)) {
+    entry.Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entry.AllocationSize = entry.Size;
+  }
+  entry.LastWriteTime = FileTimeValue(data.ftLastWriteTime);
+  entry.LastAccessTime = FileTimeValue(data.ftLastAccessTime);
+  entry.ChangeTime = entry.LastWriteTime;
+  entry.CreationTime = FileTimeValue(data.ftCreationTime);
+  entry.NumberOfLinks = 1;
+  return entry;
+}
+
+bool Exists(const fs::path& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+#else
+bool Exists(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
 
 PanelEntry EntryOf(const fs::path& path, const std::wstring& name) {
   PanelEntry entry;
@@ -52,6 +90,7 @@ PanelEntry EntryOf(const fs::path& path, const std::wstring& name) {
   entry.NumberOfLinks = static_cast<std::uint32_t>(st.st_nlink);
   return entry;
 }
+#endif
 
 std::wstring Folded(const std::wstring& text) {
   std::wstring folded = text;
@@ -86,9 +125,8 @@ PanelSnapshot ReadDirectoryPanel(const fs::path& directory, const std::wstring& 
                      Utf8ToWide(error.message()));
   for (; it != fs::directory_iterator(); it.increment(error)) {
     const std::wstring name = Utf8ToWide(it->path().filename().string());
-    struct stat st {};
     // A file removed while the folder is read is simply not on the panel.
-    if (::lstat(it->path().c_str(), &st) != 0)
+    if (!Exists(it->path()))
       continue;
     auto entry = EntryOf(it->path(), name);
     (entry.Attributes & AttrDirectory ? folders : files).push_back(std::move(entry));

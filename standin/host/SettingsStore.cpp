@@ -5,9 +5,13 @@
 #include <sstream>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -158,6 +162,24 @@ bool SettingsTree::Save() const {
   }
   const std::string text = KeyToJson(FRoot).dump(2) + "\n";
   const fs::path temporary = FFile.string() + ".new";
+#ifdef _WIN32
+  // The Windows build: the user's profile folder is private already; replace in one step.
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      fs::remove(temporary, error);
+      return false;
+    }
+  }
+  if (!MoveFileExW(temporary.c_str(), FFile.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+#else
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0)
     return false;
@@ -178,6 +200,7 @@ bool SettingsTree::Save() const {
   }
   fs::rename(temporary, FFile, error);
   return !error;
+#endif
 }
 
 SettingsTree& SettingsStore::Tree(const std::wstring& guidText, bool local) {

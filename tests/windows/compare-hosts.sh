@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs one stand-in host command twice, on Linux with the .so and under Wine with farhost.exe
+# and the DLL, each with a fresh profile, and fails unless both transcripts are the same.
+#   compare-hosts.sh FARHOST PLUGIN_DIR FARHOST_EXE WIN_PLUGIN_DIR [ARGS...]
+set -euo pipefail
+farhost="$1"
+plugin="$2"
+farhost_exe="$3"
+win_plugin="$4"
+shift 4
+: "${VT_WINE:?}"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/linux" "$work/windows"
+
+linux_status=0
+"$farhost" --plugin "$plugin" --profile "$work/linux" "$@" >"$work/linux.txt" || linux_status=$?
+windows_status=0
+"$VT_WINE" "$farhost_exe" --plugin "Z:$win_plugin" --profile "Z:$work/windows" "$@" \
+  </dev/null >"$work/windows.raw" || windows_status=$?
+# The Windows C runtime ends lines with CR LF.
+tr -d '\r' <"$work/windows.raw" >"$work/windows.txt"
+
+if [[ $linux_status -ne $windows_status ]]; then
+  echo "exit status: Linux $linux_status, Windows $windows_status"
+  exit 1
+fi
+if ! diff -u --label Linux --label Windows "$work/linux.txt" "$work/windows.txt"; then
+  exit 1
+fi
+echo "same transcript ($(wc -l <"$work/linux.txt") lines): $*"
