@@ -20,6 +20,35 @@ struct TGlobalInfo_Static {
 };
 TGlobalInfo_Static GlobalInfoStatic;
 
+// The texts handed to the host by GetGlobalInfoW. The host may keep the pointers for as long as
+// the library is loaded, so none is freed before unload; a text equal to the last one handed out
+// reuses it, so repeated calls do not pile up copies.
+class THostTexts {
+public:
+  THostTexts() = default;
+  THostTexts(const THostTexts&) = delete;
+  THostTexts& operator=(const THostTexts&) = delete;
+  ~THostTexts() {
+    for (wchar_t*& Text : FTexts)
+      TFarModule::FreeHostString(Text);
+  }
+
+  const wchar_t* Copy(const std::wstring& Text, const wchar_t*& Last) {
+    if (Last != nullptr && Text == Last)
+      return Last;
+    FTexts.reserve(FTexts.size() + 1);
+    FTexts.push_back(TFarModule::HostString(Text));
+    return Last = FTexts.back();
+  }
+
+private:
+  std::vector<wchar_t*> FTexts;
+};
+THostTexts GlobalInfoTexts;
+const wchar_t* LastTitle = nullptr;
+const wchar_t* LastDescription = nullptr;
+const wchar_t* LastAuthor = nullptr;
+
 } // namespace
 
 TFarPlugin& TFarModule::Plugin() {
@@ -108,11 +137,9 @@ void TFarPlugin::FillGlobalInfo(GlobalInfo& Info) {
   Info.MinFarVersion = GetMinFarVersion();
   Info.Version = GetPluginVersion();
   Info.Guid = GetGuid();
-  // The host keeps these pointers for as long as the library is loaded; a few bytes per call
-  // are the price of never handing it a dangling one.
-  Info.Title = HostString(GlobalInfoStatic.Title);
-  Info.Description = HostString(GlobalInfoStatic.Description);
-  Info.Author = HostString(GlobalInfoStatic.Author);
+  Info.Title = GlobalInfoTexts.Copy(GlobalInfoStatic.Title, LastTitle);
+  Info.Description = GlobalInfoTexts.Copy(GlobalInfoStatic.Description, LastDescription);
+  Info.Author = GlobalInfoTexts.Copy(GlobalInfoStatic.Author, LastAuthor);
 }
 
 void TFarPlugin::CopyStartupInfo(const PluginStartupInfo& Info) {

@@ -201,6 +201,21 @@ TEST(FarExports, GlobalInfoCarriesIdentityAndVersions) {
   EXPECT_THAT(Scope.Plugin().LogLines, ElementsAre(L"GetGlobalInfoW START", L"GetGlobalInfoW END"));
 }
 
+TEST(FarExports, GlobalInfoTextsStayValidAndAreNotCopiedAgainWhenUnchanged) {
+  FakeHost Host;
+  TestPluginScope Scope(Host);
+  GlobalInfo First{}, Second{}, Third{};
+  GetGlobalInfoW(&First);
+  Scope.Plugin().Title = L"Renamed";
+  GetGlobalInfoW(&Second);
+  GetGlobalInfoW(&Third);
+
+  EXPECT_STREQ(First.Title, L"Test"); // the host may still hold the first answer
+  EXPECT_STREQ(Second.Title, L"Renamed");
+  EXPECT_EQ(Third.Title, Second.Title);
+  EXPECT_EQ(Third.Author, First.Author);
+}
+
 TEST(FarExports, FileVersionSplitsIntoSixteenBitParts) {
   const VersionInfo None = FarVersionFromFileVersion(std::nullopt);
   EXPECT_EQ(None.Major + None.Minor + None.Revision + None.Build, 0u);
