@@ -174,3 +174,30 @@ TEST(DialogManagerTest, DialogInitRefusesWhatTheHostRefuses) {
   DialogManager::DialogFree(handle);
   EXPECT_EQ(DialogManager::SendDlgMessage(handle, DM_GETFOCUS, 0, nullptr), 0);
 }
+
+TEST(DialogManagerTest, LiveItemsRoundTripThroughTheHostIncludingLists) {
+  // DM_GETDLGITEM hands back the item with its text and, for a list, the list copied into the
+  // caller's buffer; DM_SETDLGITEM takes the changed item back.
+  THostedDialogs host(L"Esc");
+  auto dialog = TFarDialog::Create<TListDialog>(DialogGuid);
+  for (int i = 0; i < 3; ++i)
+    dialog->List->Items().Add(L"entry " + std::to_wstring(i));
+  std::wstring frameBefore, frameAfter;
+  size_t listed = 0;
+  host.OnStep([&](const std::wstring& What) {
+    if (What != L"dialog")
+      return;
+    dialog->List->ReadHostItem([&](FarDialogItem& Item) {
+      listed = Item.ListItems->ItemsNumber;
+      EXPECT_EQ(std::wstring(Item.ListItems->Items[2].Text), L"entry 2");
+      EXPECT_EQ(std::wstring(Item.Data), L"rows");
+    });
+    frameBefore = host.Cells(7, 4, 1);
+    dialog->List->SetFlags(dialog->List->Flags() | DIF_LISTNOBOX);
+    frameAfter = host.Cells(7, 4, 8);
+  });
+  dialog->Execute();
+  EXPECT_EQ(listed, 3u);
+  EXPECT_EQ(frameBefore, L"\u250C");
+  EXPECT_EQ(frameAfter, L"\u25BAentry 0"); // without its box the first row takes its place
+}
