@@ -28,6 +28,7 @@ int ClampHeight(int height) {
 void FarHost::SetInteractive(std::unique_ptr<KeySource> keys, HostDisplay& display) {
   FKeys = std::move(keys);
   FDisplay = &display;
+  FTranscript.SetKeep(false);
   int width = 0, height = 0;
   if (display.Size(width, height))
     ConsoleResized(width, height);

@@ -7,10 +7,12 @@
 void Transcript::Step(const std::wstring& what, const CellScreen& screen,
                       const std::wstring& title) {
   TranscriptStep step;
-  step.Number = static_cast<int>(FSteps.size()) + 1;
+  step.Number = FSteps.empty() ? 1 : FSteps.back().Number + 1;
   step.What = what;
   step.Title = title;
   step.Rows = screen.Rows();
+  if (!FKeep)
+    FSteps.clear();
   FSteps.push_back(step);
   Write(Format(step));
   if (FHandler)
@@ -30,7 +32,8 @@ std::wstring Transcript::Format(const TranscriptStep& step) {
 }
 
 void Transcript::Write(const std::wstring& text) {
-  FText += text;
+  if (FKeep)
+    FText += text;
   if (FOut) {
     *FOut << WideToUtf8(text);
     FOut->flush();

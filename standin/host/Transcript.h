@@ -23,6 +23,9 @@ public:
 
   void SetOutput(std::ostream* out) { FOut = out; }
   void SetStepHandler(StepHandler handler) { FHandler = std::move(handler); }
+  // Whether steps and text are kept for Steps() and Text(): an interactive session may run for
+  // hours and keeps only the last step.
+  void SetKeep(bool keep) { FKeep = keep; }
 
   // Records the screen as it is now.
   void Step(const std::wstring& what, const CellScreen& screen, const std::wstring& title);
@@ -42,4 +45,5 @@ private:
   StepHandler FHandler;
   std::vector<TranscriptStep> FSteps;
   std::wstring FText;
+  bool FKeep = true;
 };
