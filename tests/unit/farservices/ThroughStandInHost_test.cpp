@@ -3,6 +3,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include "TestPlugin.h"
 #include "framework/FarPanel.h"
 #include "framework/FarProgress.h"
@@ -19,7 +21,7 @@ protected:
   void SetUp() override {
     FarServicesTest::SetUp();
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::temp_directory_path() / (std::string("fwsvc-") + Info->name());
+    Dir = fs::temp_directory_path() / (std::string("fwsvc-") + Info->name() + "-" + std::to_string(::getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir / "sub");
     std::ofstream(Dir / "a.bin", std::ios::binary) << std::string(1234, 'a');

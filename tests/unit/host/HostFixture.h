@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
@@ -24,7 +26,8 @@ public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     FPath = fs::temp_directory_path() /
-            (std::string("farhost-test-") + info->test_suite_name() + "-" + info->name());
+            (std::string("farhost-test-") + info->test_suite_name() + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
     fs::remove_all(FPath);
     fs::create_directories(FPath);
   }
