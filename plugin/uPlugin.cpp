@@ -25,16 +25,6 @@ void TPlugin::GetMenus(PLUGIN_FLAGS&, TFarPluginMenu& PluginMenu, TFarPluginMenu
   CommandPrefix = Options().GetCommandLinePrefix();
 }
 
-HANDLE TPlugin::Open(OPENFROM, const GUID*, intptr_t) {
-  LoadOptions();
-  return nullptr;
-}
-
-bool TPlugin::Configure(const GUID*) {
-  LoadOptions();
-  return false;
-}
-
 void TPlugin::WriteLog(const std::wstring&) {}
 
 std::wstring TPlugin::GetStandardMessage(TFarStandardMessage Kind) {

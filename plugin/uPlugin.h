@@ -2,12 +2,21 @@
 // requests.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/FarPlugin.h"
 #include "framework/FarProgress.h"
+#include "framework/FarVariant.h"
+#include "platform/Clock.h"
 #include "plugin/uOptions.h"
+#include "plugin/uVirusTotal.h"
+
+class TFileData;
+class TReportDialog;
 
 class TPlugin : public TFarPlugin {
 public:
@@ -28,8 +37,37 @@ public:
   // Re-reads the settings, so that changes made in the host since the last request are seen.
   void LoadOptions();
 
-  // The progress box of the operation in progress, if any; the scan workflow owns it.
+  // The scan workflow (uPluginScan.cpp): one file from its path to its report on the screen.
+  bool ScanFile(const std::wstring& FileName);
+  bool CheckFileData(const std::wstring& FileName, TFileData& Data, bool SkipLookup);
+  std::shared_ptr<IVirusTotalReport> ObtainReport(TFileData& Data, bool SkipLookup);
+  std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource);
+  std::shared_ptr<IVirusTotalScan> RequestRescan(const std::wstring& Resource);
+  std::shared_ptr<IVirusTotalScan> GetVirusTotalScan(TFileData& Data);
+  // Tells the user about a failed request; true when the user chose to wait and try again.
+  bool HandleServiceError(const std::exception& E);
+  void Wait(int32_t Seconds, const std::wstring& Msg);
+  void ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
+                  TFileData* Data);
+  void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
+
+  bool ProgressActive() const;
+  void ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force);
+  void ProgressMessage(const std::wstring& Msg, bool Force);
+  void ProgressUpdate(const std::wstring& Msg, int64_t Position, int64_t Total, bool Force);
+  void ProgressStop();
+  void ConfirmAbort(TFarProgress& Sender, bool& Abort);
+
+  // The open requests (uPluginOpen.cpp).
+  bool ScanPanelFile(bool ActivePanel, const std::wstring& FileName);
+  bool OpenFromMacro(const std::vector<TFarVariant>& Values);
+
+  // The progress box of the request in progress, owned by the operation that created it.
   std::unique_ptr<TFarProgress> Progress;
+
+  // The clock and the sleep of Wait; tests put their own in place.
+  std::function<std::uint64_t()> WaitClock = MonotonicMilliseconds;
+  std::function<void(std::uint32_t)> WaitSleep = SleepMilliseconds;
 
 private:
   std::unique_ptr<TOptions> FOptions;

@@ -1,0 +1,85 @@
+// Benchmark: the check of a large file that the stand-in service knows (read, hash, look-up and
+// the report dialog), in the stand-in host, side by side with `openssl dgst -sha256` on the same
+// page-cached file.
+//
+//   build/bin/bench_CheckLargeFile [MiB] [rounds]     (default 1024 MiB, 3 rounds)
+//
+// Targets: the check's median wall time <= 0.9 x openssl's; its peak resident set <= the file's
+// size + 32 MiB.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CheckSupport.h"
+
+namespace {
+
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values[Values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  const std::uint64_t MiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+  const int Rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::uint64_t Size = MiB << 20;
+
+  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
+  if (!mkdtemp(Template.data()))
+    return 1;
+  const fs::path Dir = Template;
+  int Result = 1;
+  try {
+    const fs::path File = Dir / "large.bin";
+    std::printf("writing %llu MiB to %s\n", static_cast<unsigned long long>(MiB), File.c_str());
+    WriteSampleFile(File, Size);
+    TService Service(Dir, {"--know", File.string()});
+    const fs::path Profile = MakeProfile(Dir);
+    const std::string Host = std::string(VT_BIN_DIR) + "/farhost";
+    const std::string PluginDir = std::string(VT_BIN_DIR) + "/../plugins/VirusTotal";
+    const fs::path Transcript = Dir / "transcript.txt";
+    WarmPageCache(File);
+
+    std::vector<double> Check, OpenSsl;
+    long CheckPeak = 0, OpenSslPeak = 0;
+    for (int Round = 0; Round < Rounds; ++Round) {
+      const TChildRun Digest = RunChild({"openssl", "dgst", "-sha256", File.string()});
+      const TChildRun Run =
+          RunChild({Host, "--plugin", PluginDir, "--profile", Profile.string(), "--panel",
+                    Dir.string(), "--current", "large.bin", "--keys", "Esc", "menu"},
+                   Transcript.string(), Service.Env());
+      // The report rows prove that the check went all the way to the dialog.
+      if (Digest.ExitCode != 0 || Run.ExitCode != 0 || !FileContains(Transcript, "  |  ")) {
+        std::fprintf(stderr, "round %d failed; transcript in %s\n", Round + 1, Transcript.c_str());
+        return 1;
+      }
+      OpenSsl.push_back(Digest.Seconds);
+      Check.push_back(Run.Seconds);
+      OpenSslPeak = std::max(OpenSslPeak, Digest.PeakKiB);
+      CheckPeak = std::max(CheckPeak, Run.PeakKiB);
+      std::printf("round %d: check %.3f s, openssl %.3f s\n", Round + 1, Run.Seconds,
+                  Digest.Seconds);
+    }
+
+    const double Ratio = Median(Check) / Median(OpenSsl);
+    const double PeakMiB = static_cast<double>(CheckPeak) / 1024;
+    const double PeakLimit = static_cast<double>(MiB) + 32;
+    std::printf("median wall time: check %.3f s, openssl dgst -sha256 %.3f s, ratio %.2f "
+                "(target <= 0.90)\n",
+                Median(Check), Median(OpenSsl), Ratio);
+    std::printf("peak resident set: check %.1f MiB (target <= %.0f MiB), openssl %.1f MiB\n",
+                PeakMiB, PeakLimit, static_cast<double>(OpenSslPeak) / 1024);
+    const bool Met = Ratio <= 0.9 && PeakMiB <= PeakLimit;
+    std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
+    Result = Met ? 0 : 1;
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+  }
+  fs::remove_all(Dir);
+  return Result;
+}

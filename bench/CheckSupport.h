@@ -1,0 +1,162 @@
+// What the check benchmarks share: child processes with their wall time and peak memory, the
+// stand-in service, and a profile for the stand-in host.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+struct TChildRun {
+  double Seconds = 0;
+  long PeakKiB = 0; // the child's peak resident set
+  int ExitCode = -1;
+};
+
+// Runs Args[0] with Args, stdout to OutputFile (or /dev/null), and waits for it.
+inline TChildRun RunChild(const std::vector<std::string>& Args, const std::string& OutputFile = "",
+                          const std::vector<std::string>& ExtraEnv = {}) {
+  std::vector<std::string> Env;
+  for (char** e = environ; *e; ++e)
+    Env.emplace_back(*e);
+  Env.insert(Env.end(), ExtraEnv.begin(), ExtraEnv.end());
+  std::vector<char*> Argv, Envp;
+  std::vector<std::string> ArgsCopy = Args;
+  for (auto& a : ArgsCopy)
+    Argv.push_back(a.data());
+  Argv.push_back(nullptr);
+  for (auto& e : Env)
+    Envp.push_back(e.data());
+  Envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  const std::string Out = OutputFile.empty() ? "/dev/null" : OutputFile;
+  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto Start = std::chrono::steady_clock::now();
+  pid_t Pid = 0;
+  const int Rc = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Rc != 0)
+    throw std::runtime_error("cannot start " + Args[0]);
+  int Status = 0;
+  rusage Usage{};
+  wait4(Pid, &Status, 0, &Usage);
+  TChildRun Run;
+  Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Run.PeakKiB = Usage.ru_maxrss;
+  Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return Run;
+}
+
+// The stand-in service on a free loopback port, stopped when the object goes.
+class TService {
+public:
+  TService(const fs::path& Dir, const std::vector<std::string>& Extra) {
+    int Out[2];
+    if (pipe(Out) != 0)
+      throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    const std::string Program = std::string(VT_BIN_DIR) + "/vtservice";
+    std::vector<std::string> Args = {Program, "--port", "0", "--tls-dir", (Dir / "tls").string()};
+    Args.insert(Args.end(), Extra.begin(), Extra.end());
+    std::vector<char*> Argv;
+    for (auto& a : Args)
+      Argv.push_back(a.data());
+    Argv.push_back(nullptr);
+    const int Rc = posix_spawn(&FPid, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Out[1]);
+    if (Rc != 0)
+      throw std::runtime_error("cannot start " + Program);
+    std::string Line;
+    char C;
+    while (read(Out[0], &C, 1) == 1 && C != '\n')
+      Line += C;
+    close(Out[0]);
+    const auto At = Line.find("https://127.0.0.1:");
+    if (At == std::string::npos)
+      throw std::runtime_error("the service did not start: " + Line);
+    Url = Line.substr(At);
+    CaFile = (Dir / "tls" / "ca.pem").string();
+  }
+  ~TService() {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  TService(const TService&) = delete;
+  TService& operator=(const TService&) = delete;
+
+  std::vector<std::string> Env() const { return {"VT_API_URL=" + Url, "VT_CA_BUNDLE=" + CaFile}; }
+
+  std::string Url, CaFile;
+
+private:
+  pid_t FPid = -1;
+};
+
+// A profile whose settings the stand-in host reads: an API key and no waits.
+inline fs::path MakeProfile(const fs::path& Dir) {
+  const fs::path Profile = Dir / "profile";
+  fs::create_directories(Profile / "PluginsData");
+  std::ofstream(Profile / "PluginsData" / "{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")
+      << R"({"keys": {}, "values": {"ApiKey": {"string": "bench-key"},)"
+      << R"( "InitialScanTime": {"qword": 0}, "DelayBetweenReportChecks": {"qword": 0}}})";
+  return Profile;
+}
+
+// The same pseudo-random bytes every time, written in 4 MiB pieces.
+inline void WriteSampleFile(const fs::path& File, std::uint64_t Size) {
+  std::ofstream Out(File, std::ios::binary);
+  std::vector<std::uint64_t> Block(1 << 19);
+  std::uint64_t X = 0x9E3779B97F4A7C15ull;
+  for (std::uint64_t Done = 0; Done < Size;) {
+    for (auto& W : Block) {
+      X ^= X << 13, X ^= X >> 7, X ^= X << 17;
+      W = X;
+    }
+    const auto N = std::min<std::uint64_t>(Size - Done, Block.size() * sizeof(std::uint64_t));
+    Out.write(reinterpret_cast<const char*>(Block.data()), static_cast<std::streamsize>(N));
+    Done += N;
+  }
+}
+
+// Reads the whole file once so that every later run finds it in the page cache.
+inline void WarmPageCache(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  std::vector<char> Buffer(1 << 22);
+  while (In.read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())) || In.gcount() > 0) {
+  }
+}
+
+inline bool FileContains(const fs::path& File, const std::string& Text) {
+  std::ifstream In(File, std::ios::binary);
+  const std::string All((std::istreambuf_iterator<char>(In)), {});
+  return All.find(Text) != std::string::npos;
+}
+
+} // namespace bench

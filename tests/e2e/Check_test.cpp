@@ -1,0 +1,272 @@
+// The check of a file from the plugin menu: look-up, upload and polls, refusals and failures of
+// the service, files that cannot be checked, and Esc during the long steps.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CheckHarness.h"
+#include "Samples.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring ReportDialogMark = Msg(MRescan);
+
+// The summary line of the report dialog up to its first figure ("Detected: ").
+std::wstring SummaryStart() {
+  const std::wstring Format = Msg(MSummary);
+  return Format.substr(0, Format.find(L'%'));
+}
+
+TEST(Check, KnownFileIsShownSortedWithoutUploadEvenAboveTheLimit) {
+  const std::string Content = "a file the service has seen before, larger than the limit";
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known", KnownReportFile(Known, Content, ThreeEngineReport())});
+  Check.AddFile("sample.exe", Content);
+  Check.Set("MaxFileSizeStr", "8");
+
+  const TRun Run = Check.Menu(L"sample.exe", L"Esc");
+
+  // The progress boxes of the typical request, in order.
+  int At = 0;
+  for (int Message : {MProgressStart, MProgressReading, MProgressHashing, MProgressRetrieving}) {
+    At = Run.IndexOf(Msg(Message), At);
+    ASSERT_GE(At, 0) << "progress message " << Message << "\n" << WideToUtf8(Run.Transcript);
+  }
+  // One row per engine: detections first, then by name ignoring case; then the summary.
+  const int Dialog = Run.IndexOf(FormatText(Msg(MSummary), 2, 1, 3, ThreeEngineDateText()), At);
+  ASSERT_GE(Dialog, 0) << WideToUtf8(Run.Transcript);
+  const auto& Rows = Run.Steps[static_cast<size_t>(Dialog)].Rows;
+  const auto RowOf = [&Rows](const std::wstring& Row) {
+    for (size_t i = 0; i < Rows.size(); ++i)
+      if (Rows[i].find(Row) != std::wstring::npos)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const int Alpha = RowOf(ReportRow(L"alpha", 8, L"Worm.Alpha"));
+  const int Beta = RowOf(ReportRow(L"Beta 2.0", 8, L"Trojan.Beta"));
+  const int Gamma = RowOf(ReportRow(L"Gamma 3", 8, L""));
+  EXPECT_GE(Alpha, 0);
+  EXPECT_EQ(Beta, Alpha + 1);
+  EXPECT_EQ(Gamma, Beta + 1);
+
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 1u);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u);
+  EXPECT_TRUE(Run.Boxes().empty());
+  // Freeing the progress box put the console title back.
+  EXPECT_EQ(Run.Steps.back().Title, Run.Steps.front().Title);
+}
+
+TEST(Check, UnknownFileIsUploadedWaitedForAndPolledUntilReady) {
+  TCheck Check;
+  Check.AddFile("fresh.bin", "content the service has never seen");
+
+  const TRun Run = Check.Menu(L"fresh.bin", L"Esc");
+
+  int At = Run.IndexOf(Msg(MProgressRetrieving));
+  for (int Message : {MProgressUploading, MProgressWaitingScan, MProgressRetrieving}) {
+    At = Run.IndexOf(Msg(Message), At + 1);
+    ASSERT_GE(At, 0) << "progress message " << Message << "\n" << WideToUtf8(Run.Transcript);
+  }
+  EXPECT_GE(Run.IndexOf(SummaryStart(), At), 0) << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 1u);
+  // The look-up by hash, one poll answered "queued", the ready report.
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 3u);
+  EXPECT_TRUE(Run.Boxes().empty());
+}
+
+TEST(Check, UnknownFileAboveTheLimitIsRefusedWithoutUpload) {
+  TCheck Check;
+  Check.AddFile("big.bin", std::string(100, 'x'));
+  Check.Set("MaxFileSizeStr", "16");
+
+  const TRun Run = Check.Menu(L"big.bin", L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], MsgFormat(MFileTooLarge, 16)));
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u);
+  EXPECT_FALSE(Run.Shows(ReportDialogMark));
+}
+
+// Each failure shows one warning and ends the request: no report, no further box.
+struct TFailure {
+  const char* Name;
+  std::string ApiKey;
+  std::vector<std::string> ServiceArgs;
+  std::wstring Shown;
+  bool Uploads;
+};
+
+TEST(Check, ServiceFailuresEndTheRequestWithOneWarning) {
+  vt::test::ScratchDir Known;
+  const std::string ErrorContent = "a file whose report carries an error code";
+  nlohmann::json ErrorReport = ThreeEngineReport();
+  ErrorReport["response_code"] = -1;
+  const std::vector<TFailure> Failures = {
+      {"missing privileges", "denied-key", {"--deny-key", "denied-key"}, Msg(MNoPrivileges), false},
+      {"error status", "fault-500", {}, L"Unspecified error (500)", false},
+      {"answer with an error code",
+       "e2e-test-key",
+       {"--known", KnownReportFile(Known, ErrorContent, ErrorReport)},
+       Msg(MUnexpectedStatus),
+       false},
+      {"no scan identifier", "fault-noscanid", {}, Msg(MNoScanId), true},
+      {"transport failure", "fault-reset", {}, L"Connection reset", false},
+  };
+  for (const auto& Failure : Failures) {
+    SCOPED_TRACE(Failure.Name);
+    TCheck Check(Failure.ServiceArgs);
+    Check.AddFile("sample.bin", ErrorContent);
+    Check.Set("ApiKey", Failure.ApiKey);
+
+    const TRun Run = Check.Menu(L"sample.bin", L"Enter");
+
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    const TranscriptStep& Box = *Run.Boxes()[0];
+    EXPECT_EQ(Box.What.rfind(L"warning box", 0), 0u);
+    EXPECT_TRUE(TRun::StepShows(Box, Failure.Shown)) << WideToUtf8(Run.Transcript);
+    EXPECT_FALSE(Run.Shows(ReportDialogMark));
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), Failure.Uploads ? 1u : 0u);
+  }
+}
+
+TEST(Check, ThrottlingIsWaitedOutOrGivenUp) {
+  struct TCase {
+    std::wstring Keys;
+    size_t Questions;
+  };
+  // Enter waits and asks again; the second button and Esc give up without a further word.
+  for (const TCase& Case : {TCase{L"Enter Right Enter", 2}, TCase{L"Esc", 1}}) {
+    SCOPED_TRACE(WideToUtf8(Case.Keys));
+    TCheck Check;
+    Check.AddFile("sample.bin", "throttled");
+    Check.Set("ApiKey", "fault-204");
+
+    const TRun Run = Check.Menu(L"sample.bin", Case.Keys);
+
+    ASSERT_EQ(Run.Boxes().size(), Case.Questions) << WideToUtf8(Run.Transcript);
+    for (const auto* Box : Run.Boxes())
+      EXPECT_TRUE(TRun::StepShows(*Box, Msg(MThrottled)));
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), Case.Questions);
+    EXPECT_FALSE(Run.Shows(ReportDialogMark));
+  }
+}
+
+TEST(Check, EmptyFilesAndDirectoriesAreIgnoredWithoutABox) {
+  TCheck Check;
+  Check.AddFile("empty.txt", "");
+  fs::create_directory(Check.PanelDir() / "folder");
+  for (const wchar_t* Name : {L"empty.txt", L"folder"}) {
+    SCOPED_TRACE(WideToUtf8(Name));
+    const TRun Run = Check.Menu(Name, L"");
+    EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+    EXPECT_FALSE(Run.Shows(Msg(MProgressReading)));
+  }
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
+}
+
+TEST(Check, MissingFileShowsItsName) {
+  TCheck Check;
+  const std::wstring Missing = Utf8ToWide((Check.PanelDir() / "gone.exe").string());
+
+  const TRun Run = Check.CommandLine(L"vt:" + Missing, L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MFileNotFound)));
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"gone.exe"));
+}
+
+TEST(Check, UnreadableFileEndsInTheExceptionReportWithTheSystemsReason) {
+  // The file is there when it is looked up and gone when it is opened: it vanished in between.
+  TCheck Check;
+  const fs::path File = Check.AddFile("vanishing.bin", "soon gone");
+  Check.OnStep = [&File](const TranscriptStep& Step) {
+    if (TRun::StepShows(Step, Msg(MProgressReading)))
+      fs::remove(File);
+  };
+
+  const TRun Run = Check.Menu(L"vanishing.bin", L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  const TranscriptStep& Box = *Run.Boxes()[0];
+  EXPECT_TRUE(TRun::StepShows(Box, FormatText(Msg(MExceptionIn), std::wstring(L"OpenW"))));
+  EXPECT_TRUE(TRun::StepShows(Box, L"EOSError"));
+  EXPECT_TRUE(TRun::StepShows(Box, L"No such file or directory")) << WideToUtf8(Run.Transcript);
+}
+
+TEST(Check, UnreadableFileWithoutPermissionEndsInTheExceptionReport) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file whatever its permissions";
+  TCheck Check;
+  const fs::path File = Check.AddFile("locked.bin", "no access");
+  fs::permissions(File, fs::perms::none);
+
+  const TRun Run = Check.Menu(L"locked.bin", L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"Permission denied"));
+}
+
+// Esc while a progress box is up asks whether to abort; Yes ends the request (after an upload
+// was cut off, with a warning that says so), No lets it go on to the report.
+TEST(Check, EscDuringHashingAndUploadAsksBeforeAborting) {
+  struct TCase {
+    const char* Name;
+    int Stage;
+    bool Confirm;
+  };
+  const std::vector<TCase> Cases = {{"hashing, confirmed", MProgressHashing, true},
+                                    {"hashing, refused", MProgressHashing, false},
+                                    {"upload, confirmed", MProgressUploading, true},
+                                    {"upload, refused", MProgressUploading, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCheck Check;
+    Check.AddFile("sample.bin", std::string(5 << 20, 'h'));
+    Check.Set("MaxFileSizeStr", "64M");
+    int Seen = 0;
+    Check.OnStep = [&](const TranscriptStep& Step) {
+      if (Step.What.find(L"without buttons") == std::wstring::npos ||
+          !TRun::StepShows(Step, Msg(Case.Stage)))
+        return;
+      ++Seen;
+      if (Case.Stage == MProgressHashing && Seen == 1)
+        TypeEsc();
+      // The upload's first box is drawn before any byte is sent; a user who takes a moment
+      // presses Esc while the bytes go out, and the next drawing notices it.
+      if (Case.Stage == MProgressUploading && Seen == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      if (Case.Stage == MProgressUploading && Seen == 2)
+        TypeEsc();
+    };
+
+    const TRun Run = Check.Menu(L"sample.bin", Case.Confirm ? L"Enter Enter" : L"Right Enter Esc");
+
+    ASSERT_GE(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MAbortQuestion)));
+    if (Case.Confirm) {
+      const bool DuringUpload = Case.Stage == MProgressUploading;
+      ASSERT_EQ(Run.Boxes().size(), DuringUpload ? 2u : 1u) << WideToUtf8(Run.Transcript);
+      if (DuringUpload) {
+        EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[1], L"Operation aborted"));
+      }
+      EXPECT_FALSE(Run.Shows(ReportDialogMark));
+    } else {
+      EXPECT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+      EXPECT_TRUE(Run.Shows(SummaryStart())) << WideToUtf8(Run.Transcript);
+    }
+    if (Case.Stage == MProgressHashing && Case.Confirm) {
+      EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The report dialog in the host: filtering as the user types, the text document, rescans.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "CheckHarness.h"
+#include "Samples.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string KnownContent = "a sample with a three-engine report";
+
+TEST(ReportDialog, TypingFiltersTheRowsByVerdictOrNameInAnyCase) {
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+  Check.AddFile("sample.exe", KnownContent);
+
+  // "tROJ" matches Beta's verdict in another case; "2.0", Beta's version, matches no row.
+  const TRun Run = Check.Menu(L"sample.exe", L"\"tROJ\" BS BS BS BS \"2.0\" Esc");
+
+  std::vector<const TranscriptStep*> AfterKey;
+  for (const auto& Step : Run.Steps)
+    if (Step.What.starts_with(L"key "))
+      AfterKey.push_back(&Step);
+  ASSERT_GE(AfterKey.size(), 11u) << WideToUtf8(Run.Transcript);
+  const std::wstring Rows[] = {ReportRow(L"alpha", 8, L"Worm.Alpha"),
+                               ReportRow(L"Beta 2.0", 8, L"Trojan.Beta"),
+                               ReportRow(L"Gamma 3", 8, L"")};
+  const auto Visible = [&](size_t Key) {
+    std::vector<bool> Shown;
+    for (const auto& Row : Rows)
+      Shown.push_back(TRun::StepShows(*AfterKey[Key], Row));
+    return Shown;
+  };
+  EXPECT_EQ(Visible(3), (std::vector<bool>{false, true, false})) << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(Visible(7), (std::vector<bool>{true, true, true})) << "an empty line shows all";
+  EXPECT_EQ(Visible(10), (std::vector<bool>{false, false, false})) << "versions are not searched";
+}
+
+TEST(ReportDialog, F4OpensTheReportAsUtf8TextWithCrLfLines) {
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+  const fs::path File = Check.AddFile("sample.exe", KnownContent);
+  std::string Document;
+  Check.OnStep = [&Document](const TranscriptStep& Step) {
+    if (Step.What.find(L"editor window") == std::wstring::npos || !Document.empty())
+      return;
+    for (const auto& Entry : fs::directory_iterator(FarHost::Current()->TempPath())) {
+      std::ifstream In(Entry.path(), std::ios::binary);
+      Document.assign(std::istreambuf_iterator<char>(In), {});
+    }
+  };
+
+  const TRun Run = Check.Menu(L"sample.exe", L"F4 Esc");
+
+  const std::string Sha = Sha256Hex(KnownContent);
+  const std::wstring S(60, L'-');
+  const std::wstring Expected =
+      Msg(MTitle) + L"\r\n" + S + L"\r\n" + Msg(MReportFileName) + Utf8ToWide(File.string()) +
+      L"\r\n" + Msg(MReportScanDate) + ThreeEngineDateText() + L"\r\n" + Msg(MReportScanId) +
+      L"three-engine-scan\r\n" + Msg(MReportResource) + Utf8ToWide(Sha) + L"\r\n" +
+      Msg(MReportPermalink) + L"https://www.virustotal.com/gui/file/three-engine-scan\r\n" +
+      FormatText(Msg(MReportDetections), 2, 3) + L"\r\n" + S + L"\r\n" +
+      L"alpha    | Worm.Alpha\r\n" + L"Beta 2.0 | Trojan.Beta\r\n" + S + L"\r\n" + L"Gamma 3\r\n";
+  EXPECT_EQ(Document, "\xEF\xBB\xBF" + WideToUtf8(Expected)) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(Run.Shows(Msg(MRescan))) << "the dialog stays open under the editor";
+}
+
+// A rescan replaces the report shown; one that fails leaves the old one in place.
+TEST(ReportDialog, RescanThroughTheServiceOrByUploadingAgain) {
+  struct TCase {
+    const char* Name;
+    bool UseRescanApi;
+    std::vector<std::string> ServiceArgs;
+    size_t Rescans, Uploads;
+    bool Replaced;
+    std::wstring Refusal = L"";
+    std::string Limit = "32M";
+  };
+  const std::vector<TCase> Cases = {
+      {"rescan request", true, {"--allow-rescan"}, 1, 0, true},
+      {"upload again", false, {}, 0, 1, true},
+      {"rescan refused", true, {}, 1, 0, false, Msg(MNoPrivileges)},
+      {"upload above the limit", false, {}, 0, 0, false, MsgFormat(MFileTooLarge, 10), "10"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    vt::test::ScratchDir Known;
+    std::vector<std::string> Args = Case.ServiceArgs;
+    Args.insert(Args.end(), {"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+    TCheck Check(Args);
+    Check.AddFile("sample.exe", KnownContent);
+    Check.Set("UseRescanAPI", Case.UseRescanApi ? 1 : 0);
+    Check.Set("MaxFileSizeStr", Case.Limit);
+
+    // Enter answers the warning of a refused rescan; Esc closes the dialog.
+    const TRun Run = Check.Menu(L"sample.exe", Case.Replaced ? L"F5 Esc" : L"F5 Enter Esc");
+
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/rescan"), Case.Rescans);
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), Case.Uploads);
+    const std::wstring Old = FormatText(Msg(MSummary), 2, 1, 3, ThreeEngineDateText());
+    // The dialog as it stands once the rescan is over.
+    const TranscriptStep* AfterRescan = nullptr;
+    for (const auto& Step : Run.Steps)
+      if (Step.What.starts_with(L"key ") && TRun::StepShows(Step, Msg(MRescan)))
+        AfterRescan = &Step;
+    ASSERT_NE(AfterRescan, nullptr) << WideToUtf8(Run.Transcript);
+    const TranscriptStep& Last = *AfterRescan;
+    const std::wstring Summary = Msg(MSummary).substr(0, Msg(MSummary).find(L'%'));
+    EXPECT_TRUE(TRun::StepShows(Last, Summary));
+    EXPECT_EQ(TRun::StepShows(Last, Old), !Case.Replaced) << WideToUtf8(Run.Transcript);
+    if (!Case.Replaced) {
+      ASSERT_EQ(Run.Boxes().size(), 1u);
+      EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Case.Refusal));
+    }
+  }
+}
+
+} // namespace
