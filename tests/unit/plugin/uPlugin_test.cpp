@@ -67,7 +67,10 @@ TEST_F(PluginTest, OpenAndConfigureReloadTheSettings) {
   auto& Plugin = Scope.PluginAs<TPlugin>();
   EXPECT_EQ(Plugin.Options().GetApiKey(), L"");
   Host.Settings[L""][L"ApiKey"] = {FST_STRING, 0, L"changed elsewhere"};
-  OpenInfo Info{sizeof(OpenInfo), OPEN_PLUGINSMENU, &PluginMenuGuid, 0, nullptr};
+  // A command line of blanks checks nothing: only the reload is left to see.
+  OpenCommandLineInfo Line{sizeof(OpenCommandLineInfo), L"   "};
+  OpenInfo Info{sizeof(OpenInfo), OPEN_COMMANDLINE, nullptr, reinterpret_cast<intptr_t>(&Line),
+                nullptr};
   EXPECT_EQ(OpenW(&Info), nullptr);
   EXPECT_EQ(Plugin.Options().GetApiKey(), L"changed elsewhere");
 }
