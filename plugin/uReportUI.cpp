@@ -1,9 +1,11 @@
 // The report dialog: sorted engine rows with a summary, filtering, the text view and rescans.
 #include "plugin/uReportUI.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "framework/FarControls.h"
 #include "framework/FarEditor.h"
@@ -246,11 +248,13 @@ void TReportDialog::OpenAsText() {
   const std::string Bytes = ReportText();
   const std::wstring Name = TempFileName();
   {
+    errno = 0;
     std::ofstream File(NativePath(Name), std::ios::binary | std::ios::trunc);
     if (File)
       File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
     if (!File || !File.flush())
-      throw EOSError(L"Cannot write the file \"" + Name + L"\"");
+      throw EOSError(L"Cannot write file \"" + Name + L"\". " +
+                     Utf8ToWide(std::generic_category().message(errno)));
   }
   intptr_t EditorId = -1;
   TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,
