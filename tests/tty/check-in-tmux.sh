@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# A person's check in a terminal: tools/run-check on a file the stand-in service knows, inside a
+# tmux pane, typed at and read back as text. The report dialog shows its sorted rows and summary,
+# typing filters them, F4 opens the text report in the viewer, a resize lays the dialog out
+# again, Esc closes everything, and the terminal is left as it was found (also after Ctrl+C).
+#   check-in-tmux.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+ROOT="$1"
+BUILD="$2"
+command -v tmux >/dev/null || { echo "tmux is not installed; skipped"; exit 77; }
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/vt-tty.XXXXXX")"
+SOCKET="vt-tty-$$"
+tmuxc() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tmuxc kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- the pane:" >&2
+  tmuxc capture-pane -p -t check >&2 || true
+  exit 1
+}
+
+pane() { tmuxc capture-pane -p -t check; }
+
+# Polls the pane until the command (given the pane's text on stdin) succeeds, or fails the test
+# after the deadline.
+wait_until() {
+  local what="$1" seconds="$2"
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if pane | "$@" >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "waited ${seconds}s for $what"
+}
+
+has() { grep -qF -- "$1"; }
+lacks() { ! grep -qF -- "$1"; }
+
+# The file the stand-in service knows with three engines (see tools/run-check): the industry's
+# anti-virus test string, put together here so that no file of the repository holds it whole.
+printf '%s%s%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$' 'EICAR-STANDARD-ANTIVIRUS-' 'TEST-FILE!$H+H*' \
+  >"$WORK/sample.com"
+
+# A shell of our own in a 100x30 pane: no user configuration, a prompt to recognise.
+cat >"$WORK/rc" <<RC
+PS1='ready\$ '
+export LC_ALL=C.UTF-8 TERM=xterm-256color VT_BUILD='$BUILD' VT_CHECK_PROFILE='$WORK/profile'
+cd '$WORK'
+RC
+LC_ALL=C.UTF-8 tmuxc new-session -d -x 100 -y 30 -s check "bash --noprofile --rcfile '$WORK/rc' -i"
+wait_until "the shell prompt" 10 has 'ready$'
+
+tmuxc send-keys -t check "stty -a >before.txt; '$ROOT/tools/run-check' check sample.com; echo \"exit=\$?\"; stty -a >after.txt" Enter
+
+# The report dialog: detections first, then by name, and the summary line.
+wait_until "the report dialog" 30 has 'Detected: 2, clean: 1, engines: 3'
+screen="$(pane)"
+rows="$(grep -nE 'Alpha AV|Gamma|beta scan' <<<"$screen" | cut -d: -f1 | tr '\n' ' ')"
+alpha="$(grep -n 'Alpha AV' <<<"$screen" | cut -d: -f1)"
+gamma="$(grep -n 'Gamma' <<<"$screen" | cut -d: -f1)"
+beta="$(grep -n 'beta scan' <<<"$screen" | cut -d: -f1)"
+[[ -n "$alpha" && -n "$gamma" && -n "$beta" ]] || fail "a row is missing (rows at $rows)"
+((alpha < gamma && gamma < beta)) || fail "rows out of order: Alpha AV $alpha, Gamma $gamma, beta scan $beta"
+grep -q 'Alpha AV.*Trojan.Generic' <<<"$screen" || fail "Alpha AV's verdict is missing"
+grep -q 'Gamma.*Malware.X' <<<"$screen" || fail "Gamma's verdict is missing"
+# The capture for the README.
+printf '%s\n' "$screen" >"$BUILD/tty-report-dialog.txt"
+
+# Typing part of a malware name keeps only the rows whose verdict contains it.
+tmuxc send-keys -t check -l 'troj'
+wait_until "the filtered list" 10 lacks 'Gamma'
+pane | has 'Alpha AV' || fail "the matching row went away"
+pane | has 'beta scan' && fail "an undetected row stayed"
+
+# F4: the whole report as text in the viewer, with every engine (the filter is the dialog's).
+tmuxc send-keys -t check F4
+wait_until "the text report" 10 has 'Detection ratio: 2 / 3'
+pane | has 'Malware.X' || fail "the text report lacks an engine"
+# The viewer scrolls: End then Home come back to the first line.
+tmuxc send-keys -t check End
+tmuxc send-keys -t check Home
+wait_until "the viewer at its top" 5 has 'Detection ratio: 2 / 3'
+
+# Esc closes the viewer: the filtered dialog is back.
+tmuxc send-keys -t check Escape
+wait_until "the dialog after the viewer" 10 has 'Detected: 2, clean: 1, engines: 3'
+pane | has 'Gamma' && fail "the dialog lost its filter"
+
+# A larger terminal: the dialog is laid out again, centred in the new size.
+before_col="$(pane | grep 'Detected: 2' | awk '{ print index($0, "Detected") }')"
+tmuxc resize-window -t check -x 120 -y 36
+wait_until "the dialog to move after the resize" 10 \
+  awk -v old="$before_col" '/Detected: 2/ { if (index($0, "Detected") != old) found = 1 } END { exit !found }'
+
+# Esc closes the dialog; the check ends and the shell is back on the main screen.
+tmuxc send-keys -t check Escape
+wait_until "the shell after the check" 15 has 'exit=0'
+wait_until "the prompt after the check" 5 has 'ready$'
+pane | has 'Detected:' && fail "the dialog is still on the screen after the check"
+cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after the check: $(diff "$WORK/before.txt" "$WORK/after.txt")"
+
+# Ctrl+C in the middle of the dialog: the check ends by the signal, the terminal is restored.
+tmuxc send-keys -t check "clear; stty -a >before.txt; '$ROOT/tools/run-check' check sample.com; echo \"exit=\$?\"; stty -a >after.txt" Enter
+wait_until "the report dialog again" 30 has 'Detected: 2, clean: 1, engines: 3'
+tmuxc send-keys -t check C-c
+wait_until "the shell after Ctrl+C" 15 has 'exit=130'
+pane | has 'Detected:' && fail "the dialog is still on the screen after Ctrl+C"
+cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after Ctrl+C: $(diff "$WORK/before.txt" "$WORK/after.txt")"
+
+echo "--- the report dialog as the pane showed it:"
+cat "$BUILD/tty-report-dialog.txt"
+echo "PASSED"
