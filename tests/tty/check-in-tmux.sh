@@ -107,7 +107,12 @@ tmuxc send-keys -t check Escape
 wait_until "the shell after the check" 15 has 'exit=0'
 wait_until "the prompt after the check" 5 has 'ready$'
 pane | has 'Detected:' && fail "the dialog is still on the screen after the check"
-cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after the check: $(diff "$WORK/before.txt" "$WORK/after.txt")"
+# The pane's size is the one thing that may differ: the test resized it.
+same_settings() {
+  diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/before.txt") \
+    <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/after.txt")
+}
+same_settings || fail "stty -a differs after the check"
 
 # Ctrl+C in the middle of the dialog: the check ends by the signal, the terminal is restored.
 tmuxc send-keys -t check "clear; stty -a >before.txt; '$ROOT/tools/run-check' check sample.com; echo \"exit=\$?\"; stty -a >after.txt" Enter
@@ -115,7 +120,7 @@ wait_until "the report dialog again" 30 has 'Detected: 2, clean: 1, engines: 3'
 tmuxc send-keys -t check C-c
 wait_until "the shell after Ctrl+C" 15 has 'exit=130'
 pane | has 'Detected:' && fail "the dialog is still on the screen after Ctrl+C"
-cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after Ctrl+C: $(diff "$WORK/before.txt" "$WORK/after.txt")"
+cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after Ctrl+C: $(same_settings)"
 
 echo "--- the report dialog as the pane showed it:"
 cat "$BUILD/tty-report-dialog.txt"
