@@ -122,6 +122,17 @@ wait_until "the shell after Ctrl+C" 15 has 'exit=130'
 pane | has 'Detected:' && fail "the dialog is still on the screen after Ctrl+C"
 cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after Ctrl+C: $(same_settings)"
 
+# Esc typed during the wait after an upload reaches the progress box through the console queue:
+# the plugin asks whether to abort, and Enter (Yes) ends the check.
+head -c 4096 /dev/urandom >"$WORK/unknown.bin"
+tmuxc send-keys -t check "clear; '$ROOT/tools/run-check' check unknown.bin; echo \"exit=\$?\"" Enter
+wait_until "the wait after the upload" 30 has 'Waiting for the file to be scanned'
+tmuxc send-keys -t check Escape
+wait_until "the question whether to abort" 10 has 'Do you want to abort the operation?'
+tmuxc send-keys -t check Enter
+wait_until "the shell after the abort" 15 has 'exit=0'
+pane | has 'Do you want to abort' && fail "the question is still on the screen"
+
 echo "--- the report dialog as the pane showed it:"
 cat "$BUILD/tty-report-dialog.txt"
 echo "PASSED"
