@@ -81,6 +81,12 @@ tmuxc send-keys -t check -l 'troj'
 wait_until "the filtered list" 10 lacks 'Gamma'
 pane | has 'Alpha AV' || fail "the matching row went away"
 pane | has 'beta scan' && fail "an undetected row stayed"
+# A non-ASCII letter arrives as itself (no verdict has it), and Backspace takes it away again.
+tmuxc send-keys -t check -l 'ж'
+wait_until "the letter in the search line" 10 has 'trojж'
+pane | has 'Alpha AV' && fail "a row matched a text no verdict has"
+tmuxc send-keys -t check BSpace
+wait_until "the row after Backspace" 10 has 'Alpha AV'
 
 # F4: the whole report as text in the viewer, with every engine (the filter is the dialog's).
 tmuxc send-keys -t check F4
