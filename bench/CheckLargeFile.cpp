@@ -2,7 +2,11 @@
 // the report dialog), in the stand-in host, side by side with `openssl dgst -sha256` on the same
 // page-cached file.
 //
-//   build/bin/bench_CheckLargeFile [MiB] [rounds]     (default 1024 MiB, 3 rounds)
+//   build/bin/bench_CheckLargeFile [MiB] [rounds] [limit]   (default 1024 MiB, 3 rounds, the
+//                                                            default upload limit "32M")
+//
+// With the default limit the file is hashed as it is read and not kept; a limit above its size
+// (e.g. 2G) measures the path that keeps the whole file in memory for a possible upload.
 //
 // Targets: the check's median wall time <= 0.9 x openssl's; its peak resident set <= the file's
 // size + 32 MiB.
@@ -26,7 +30,8 @@ double Median(std::vector<double> Values) {
 int main(int argc, char** argv) {
   using namespace bench;
   const std::uint64_t MiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-  const int Rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string UploadLimit = argc > 3 ? argv[3] : "";
   const std::uint64_t Size = MiB << 20;
 
   std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     std::printf("writing %llu MiB to %s\n", static_cast<unsigned long long>(MiB), File.c_str());
     WriteSampleFile(File, Size);
     TService Service(Dir, {"--know", File.string()});
-    const fs::path Profile = MakeProfile(Dir);
+    const fs::path Profile = MakeProfile(Dir, UploadLimit);
     const std::string Host = std::string(VT_BIN_DIR) + "/farhost";
     const std::string PluginDir = std::string(VT_BIN_DIR) + "/../plugins/VirusTotal";
     const fs::path Transcript = Dir / "transcript.txt";
