@@ -208,3 +208,9 @@ TEST(WinHttpUntrusted, RefusesAnUntrustedServerBeforeSendingAnything) {
   EXPECT_EQ(result.Error.rfind(L"Secure connection failed: ", 0), 0u) << Describe(result);
   EXPECT_TRUE(Captured().empty()) << "the request reached an unverified server";
 }
+
+// Only trusts the service's CA in the prefix, for the end-to-end check that follows it.
+TEST(WinHttpTrust, AddsTheServiceCaToTheRoots) {
+  ASSERT_FALSE(Env("VT_TEST_CA").empty()) << "run through with-service.sh";
+  TrustCa(Env("VT_TEST_CA"));
+}
