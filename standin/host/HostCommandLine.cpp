@@ -52,7 +52,7 @@ progress box) is up, e.g. --keys "~Esc Enter" presses Esc during the operation a
 box that follows with Enter.
 
 Macro arguments (one per ARG, typed by a tag):
-  i:5  d:1.5  b:0 b:1 b:true  s:text  n: (nil)  bin:0a0b0c (bytes in hex)
+  i:5  d:1.5  b:0 b:1 b:true  s:text  mb:text (UTF-8)  n: (nil)  bin:0a0b0c (bytes in hex)
   arr:[i:1,s:x,arr:[n:]] (nested; inside, s:"a,b" quotes text with , or ])
   p: or p:ADDRESS (pointer)  panel:  err:  u: (unknown)
   an argument without a tag is a string as it stands (a file name)

@@ -30,7 +30,7 @@ public:
 private:
   static bool IsTag(const std::wstring& tag) {
     for (const wchar_t* known :
-         {L"i", L"s", L"d", L"b", L"n", L"bin", L"arr", L"p", L"panel", L"err", L"u"})
+         {L"i", L"s", L"mb", L"d", L"b", L"n", L"bin", L"arr", L"p", L"panel", L"err", L"u"})
       if (tag == known)
         return true;
     return false;
@@ -103,8 +103,8 @@ private:
     if (tag == L"i") {
       arg.Type = MacroArg::Kind::Integer;
       arg.Integer = Integer(raw);
-    } else if (tag == L"s") {
-      arg.Type = MacroArg::Kind::String;
+    } else if (tag == L"s" || tag == L"mb") {
+      arg.Type = tag == L"s" ? MacroArg::Kind::String : MacroArg::Kind::MBString;
       arg.String = raw;
     } else if (tag == L"d") {
       arg.Type = MacroArg::Kind::Double;

@@ -18,7 +18,8 @@ struct MacroArg {
     Nil,
     Array,
     Panel,
-    Error
+    Error,
+    MBString
   };
   Kind Type = Kind::Unknown;
   std::int64_t Integer = 0; // Integer, Boolean (0/1), Pointer and Panel (the address)
@@ -29,8 +30,8 @@ struct MacroArg {
 };
 
 // Parses one argument:
-//   i:5  s:abc  s:"a,b]"  d:1.5  b:0|1|true|false  n:  bin:0a0b0c  arr:[i:1,s:x,arr:[n:]]
-//   p:  p:1234 (a pointer)  panel:  err:  u: (unknown)
+//   i:5  s:abc  s:"a,b]"  mb:abc (a UTF-8 string)  d:1.5  b:0|1|true|false  n:  bin:0a0b0c
+//   arr:[i:1,s:x,arr:[n:]] p:  p:1234 (a pointer)  panel:  err:  u: (unknown)
 // A word without one of these tags is a string as it stands (a file name, for instance).
 // Inside arr:[...] a string runs to the next "," or "]" unless quoted ("\"" and "\\" escape).
 // Raises EHostError naming the argument for a malformed one.

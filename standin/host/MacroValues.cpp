@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace {
 
 FARMACROVARTYPE TypeOf(MacroArg::Kind kind) {
@@ -27,6 +29,8 @@ FARMACROVARTYPE TypeOf(MacroArg::Kind kind) {
     return FMVT_PANEL;
   case MacroArg::Kind::Error:
     return FMVT_ERROR;
+  case MacroArg::Kind::MBString:
+    return FMVT_MBSTRING;
   case MacroArg::Kind::Unknown:
     break;
   }
@@ -59,6 +63,9 @@ void MacroValues::Fill(FarMacroValue& out, const MacroArg& arg) {
     break;
   case MacroArg::Kind::String:
     out.String = FStrings.emplace_back(arg.String).c_str();
+    break;
+  case MacroArg::Kind::MBString:
+    out.MBString = FNarrowStrings.emplace_back(WideToUtf8(arg.String)).c_str();
     break;
   case MacroArg::Kind::Binary: {
     auto& bytes = FBinaries.emplace_back(arg.Binary);
@@ -96,6 +103,8 @@ std::wstring MacroValues::Describe(const FarMacroValue& value) {
   }
   case FMVT_STRING:
     return L"s:" + std::wstring(value.String ? value.String : L"");
+  case FMVT_MBSTRING:
+    return L"mb:" + Utf8ToWide(value.MBString ? value.MBString : "");
   case FMVT_NIL:
     return L"n:";
   case FMVT_BINARY: {

@@ -28,5 +28,6 @@ private:
   // Deques keep every element where it is while more are added.
   std::deque<std::vector<FarMacroValue>> FArrays;
   std::deque<std::wstring> FStrings;
+  std::deque<std::string> FNarrowStrings;
   std::deque<std::vector<std::uint8_t>> FBinaries;
 };

@@ -22,7 +22,8 @@ TEST(MacroArgs, EveryTypeAndNestingReachesThePluginAsHostValues) {
                                            L"err:",
                                            L"u:",
                                            L"/tmp/file name.txt",
-                                           L"i:-0x10"};
+                                           L"i:-0x10",
+                                           L"mb:é"};
   MacroValues values(ParseMacroArgs(texts));
   const OpenMacroInfo& info = *values.Info();
   EXPECT_EQ(info.StructSize, sizeof(OpenMacroInfo));
@@ -57,6 +58,8 @@ TEST(MacroArgs, EveryTypeAndNestingReachesThePluginAsHostValues) {
   EXPECT_EQ(v[13].Type, FMVT_STRING);
   EXPECT_STREQ(v[13].String, L"/tmp/file name.txt");
   EXPECT_EQ(v[14].Integer, -16);
+  EXPECT_EQ(v[15].Type, FMVT_MBSTRING);
+  EXPECT_STREQ(v[15].MBString, "\xC3\xA9");
   EXPECT_EQ(MacroValues::Describe(v[8]), L"arr:[i:1,s:x,],arr:[n:],arr:[]]");
 }
 
