@@ -492,3 +492,7 @@ void TFarDialog::TCustomEdit::TDelayedChangeThread::Execute() {
 TFarDialog::TEdit::TEdit(TFarDialog& Dialog, int32_t Left, int32_t Top, int32_t Width,
                          const std::wstring& Text)
     : TCustomEdit(Dialog, DI_EDIT, Left, Top, Width, Text) {}
+
+TFarDialog::TPasswordEdit::TPasswordEdit(TFarDialog& Dialog, int32_t Left, int32_t Top,
+                                         int32_t Width, const std::wstring& Text)
+    : TCustomEdit(Dialog, DI_PSWEDIT, Left, Top, Width, Text) {}

@@ -226,3 +226,10 @@ class TFarDialog::TEdit : public TCustomEdit {
 public:
   TEdit(TFarDialog& Dialog, int32_t Left, int32_t Top, int32_t Width, const std::wstring& Text);
 };
+
+// An edit line whose text the host masks on the screen: for secrets such as keys.
+class TFarDialog::TPasswordEdit : public TCustomEdit {
+public:
+  TPasswordEdit(TFarDialog& Dialog, int32_t Left, int32_t Top, int32_t Width,
+                const std::wstring& Text);
+};

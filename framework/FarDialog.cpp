@@ -110,6 +110,11 @@ TFarDialog::TEdit* TFarDialog::AddEdit(int32_t Left, int32_t Top, int32_t Width,
   return AddControl<TEdit>(Left, Top, Width, Text);
 }
 
+TFarDialog::TPasswordEdit* TFarDialog::AddPasswordEdit(int32_t Left, int32_t Top, int32_t Width,
+                                                       const std::wstring& Text) {
+  return AddControl<TPasswordEdit>(Left, Top, Width, Text);
+}
+
 TFarDialog::TLabel* TFarDialog::AddLabel(int32_t Left, int32_t Top, int32_t Width,
                                          const std::wstring& Text, TLabelAlignment Alignment) {
   return AddControl<TLabel>(Left, Top, Width, Text, Alignment);

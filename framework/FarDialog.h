@@ -27,6 +27,7 @@ public:
   class TRadioButton;
   class TCustomEdit;
   class TEdit;
+  class TPasswordEdit;
   class TListItems;
   class TListItem;
   class TListbox;
@@ -55,6 +56,8 @@ public:
   TDoubleBox* AddDoubleBox(int32_t Left, int32_t Top, int32_t Width, int32_t Height,
                            const std::wstring& Text);
   TEdit* AddEdit(int32_t Left, int32_t Top, int32_t Width, const std::wstring& Text);
+  TPasswordEdit* AddPasswordEdit(int32_t Left, int32_t Top, int32_t Width,
+                                 const std::wstring& Text);
   TLabel* AddLabel(int32_t Left, int32_t Top, int32_t Width, const std::wstring& Text,
                    TLabelAlignment Alignment);
   TListbox* AddListbox(int32_t Left, int32_t Top, int32_t Width, int32_t Height,

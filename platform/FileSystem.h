@@ -20,9 +20,6 @@ struct TFileEntry {
 // file nor a directory (device, socket, pipe) as a system entry.
 bool FindFileEntry(const std::wstring& path, TFileEntry& entry);
 
-// The separator between a directory and a name on this system.
-wchar_t PathDelimiter();
-
 // A file opened for reading; other programs may read it but (where the system allows it) not
 // write it. Failures raise EOSError naming the file and giving the system's reason.
 class TSharedReadFile {

@@ -95,7 +95,7 @@ void TOptionsDialog::CreateControls() {
   SignUpButton->SetCenterGroup(false);
   SignUpButton->SetNoClose(true);
   SignUpButton->OnClick = [this](TButton& Sender, bool& Handled) { SignUpClick(Sender, Handled); };
-  ApiKeyEdit = AddEdit(0, 0, 0, L"");
+  ApiKeyEdit = AddPasswordEdit(0, 0, 0, L"");
   MaxFileSizeLabel = AddLabel(0, 0, 0, GetMessageText(MOptMaxFileSize), laLeft);
   MaxFileSizeEdit = AddEdit(0, 0, 0, L"");
   InitialScanTimeLabel = AddLabel(0, 0, 0, GetMessageText(MOptInitialScanTime), laLeft);

@@ -27,7 +27,8 @@ public:
 
   TLabel* ApiKeyLabel = nullptr;
   TButton* SignUpButton = nullptr;
-  TEdit* ApiKeyEdit = nullptr;
+  // The key is a secret: the host shows it masked.
+  TPasswordEdit* ApiKeyEdit = nullptr;
   TLabel* MaxFileSizeLabel = nullptr;
   TEdit* MaxFileSizeEdit = nullptr;
   TLabel* InitialScanTimeLabel = nullptr;

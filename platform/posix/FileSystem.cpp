@@ -39,8 +39,6 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   return true;
 }
 
-wchar_t PathDelimiter() { return L'/'; }
-
 struct TSharedReadFile::THandle {
   int Fd = -1;
   ~THandle() {

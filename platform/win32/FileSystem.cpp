@@ -44,10 +44,6 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   return true;
 }
 
-wchar_t PathDelimiter() {
-  return L'\\';
-}
-
 struct TSharedReadFile::THandle {
   HANDLE File = INVALID_HANDLE_VALUE;
   ~THandle() {

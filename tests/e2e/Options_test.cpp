@@ -36,8 +36,12 @@ TEST(OptionsDialog, ShowsTheStoredValuesAndSavesTheEdits) {
   ASSERT_FALSE(Run.Steps.empty());
   const int Shown = Run.IndexOf(Msg(MOptApiKey));
   ASSERT_GE(Shown, 0) << WideToUtf8(Run.Transcript);
-  for (const wchar_t* Value : {L"old-key", L"10M", L"60", L"20"})
-    EXPECT_TRUE(TRun::StepShows(Run.Steps[static_cast<size_t>(Shown)], Value)) << WideToUtf8(Value);
+  const auto& Screen = Run.Steps[static_cast<size_t>(Shown)];
+  for (const wchar_t* Value : {L"10M", L"60", L"20"})
+    EXPECT_TRUE(TRun::StepShows(Screen, Value)) << WideToUtf8(Value);
+  // The key is a secret: the dialog shows it masked, never in the clear.
+  EXPECT_TRUE(TRun::StepShows(Screen, L"*******"));
+  EXPECT_FALSE(TRun::StepShows(Screen, L"old-key"));
 
   EXPECT_EQ(Check.Stored("ApiKey"), "new-key") << WideToUtf8(Run.Transcript);
   EXPECT_EQ(Check.Stored("MaxFileSizeStr"), "10M");
