@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "platform/SecretText.h"
 #include "plugin/uMessages.h"
 
 namespace {
@@ -52,7 +53,11 @@ void TOptions::Load() {
   if (!Open(L"", false))
     return;
   TCloseGuard Closer(*this);
-  SetApiKey(ReadString(KeyApiKey, ApiKey));
+  // A key this user cannot decrypt (a profile copied from elsewhere) counts as not set.
+  std::wstring Key;
+  if (!UnprotectSecret(ReadString(KeyApiKey, ApiKey), Key))
+    Key.clear();
+  SetApiKey(Key);
   SetMaxFileSizeStr(ReadString(KeyMaxFileSizeStr, MaxFileSizeStr));
   // Times are kept in 32 bits: a larger stored number keeps its low 32 bits.
   SetInitialScanTime(static_cast<int32_t>(ReadInt64(KeyInitialScanTime, InitialScanTime)));
@@ -69,7 +74,7 @@ void TOptions::Save(bool Force) {
   if (!Open(L"", false))
     return;
   TCloseGuard Closer(*this);
-  WriteString(KeyApiKey, ApiKey);
+  WriteString(KeyApiKey, ProtectSecret(ApiKey));
   WriteString(KeyMaxFileSizeStr, MaxFileSizeStr);
   WriteInt64(KeyInitialScanTime, InitialScanTime);
   WriteInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks);

@@ -10,7 +10,9 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/SecretText.h"
 #include "platform/Sha256.h"
+#include "platform/Text.h"
 #include "platform/Uuid.h"
 
 namespace {
@@ -171,4 +173,31 @@ TEST(WindowsUuid, MakesDistinctLowercaseUuidTexts) {
       EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) << first;
   }
   EXPECT_NE(first, second);
+}
+
+TEST(WindowsSecretText, ProtectsForThisUserAndReadsOlderValues) {
+  const std::wstring key = L"0123456789abcdef\u00e9\u0436-key";
+  const std::wstring stored = ProtectSecret(key);
+  ASSERT_TRUE(stored.starts_with(L"dpapi:"));
+  EXPECT_EQ(stored.find(key), std::wstring::npos);
+  std::wstring plain;
+  ASSERT_TRUE(UnprotectSecret(stored, plain));
+  EXPECT_EQ(plain, key);
+
+  // A key stored in the clear by an earlier version, and an empty one, pass through.
+  for (const std::wstring& clear : {std::wstring(L"typed-by-hand"), std::wstring()}) {
+    EXPECT_TRUE(UnprotectSecret(clear, plain));
+    EXPECT_EQ(plain, clear);
+  }
+  EXPECT_EQ(ProtectSecret(L""), L"");
+
+  // A damaged blob, text that is not base64, and the bare marker fail and give no key.
+  std::wstring damaged = stored;
+  damaged[damaged.size() / 2 + 3] = damaged[damaged.size() / 2 + 3] == L'A' ? L'B' : L'A';
+  for (const std::wstring& bad :
+       {damaged, std::wstring(L"dpapi:!!not base64!!"), std::wstring(L"dpapi:")}) {
+    plain = L"left over";
+    EXPECT_FALSE(UnprotectSecret(bad, plain)) << WideToUtf8(bad);
+    EXPECT_EQ(plain, L"");
+  }
 }

@@ -23,7 +23,7 @@ fi
 status=0
 while read -r name; do
   case "${name,,}" in
-    kernel32.dll | user32.dll | shell32.dll | advapi32.dll | winhttp.dll | bcrypt.dll | \
+    kernel32.dll | user32.dll | shell32.dll | advapi32.dll | winhttp.dll | bcrypt.dll | crypt32.dll | \
       version.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
     *) echo "imports a non-system DLL: $name"; status=1 ;;
   esac

@@ -115,6 +115,18 @@ TEST_F(OptionsTest, RefusedStoreKeepsValuesAndWritesNothing) {
   EXPECT_TRUE(Options.IsModified());
 }
 
+// A key protected on Windows cannot be opened here: it counts as not set, and other values load.
+TEST_F(OptionsTest, UnreadableProtectedKeyCountsAsNotSet) {
+  Host.Settings[L""][L"ApiKey"] = {FST_STRING, 0, L"dpapi:AQAAANCMnd8B"};
+  Host.Settings[L""][L"CommandLinePrefix"] = {FST_STRING, 0, L"scan"};
+  TOptions Options;
+  Options.SetApiKey(L"old");
+  Options.Load();
+  EXPECT_EQ(Options.GetApiKey(), L"");
+  EXPECT_EQ(Options.GetCommandLinePrefix(), L"scan");
+  EXPECT_FALSE(Options.IsModified());
+}
+
 TEST_F(OptionsTest, SizeLimitTexts) {
   constexpr int64_t Max = std::numeric_limits<int64_t>::max();
   const std::pair<const wchar_t*, int64_t> Cases[] = {
