@@ -47,7 +47,6 @@ private:
   std::vector<TListItem*> FItemObjects;
   // Ownership of the items made by Add, in creation order.
   std::vector<std::unique_ptr<TListItem>> FOwnedItems;
-  bool FClearing = false;
 };
 
 class TFarDialog::TListItem {
