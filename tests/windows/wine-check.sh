@@ -1,22 +1,73 @@
 #!/usr/bin/env bash
-# The known-file check end to end under Wine: the Windows host and DLL against the stand-in
-# service on loopback, trusted through the prefix's root store; the report dialog must list
-# the sample's engines with their verdicts.
-#   wine-check.sh VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR
+# A check end to end under Wine: the Windows host and DLL, with WinHTTP, against the stand-in
+# service on loopback, trusted through the prefix's root store. One scenario a run:
+#   known     the known file's report: rows and summary, typing filters them, F4 opens the text
+#   upload    an unknown file is uploaded, waited for and polled until its report is ready
+#   throttle  the service refuses for the request rate: wait and retry, then give up
+#   wine-check.sh SCENARIO VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR ENGLISH_LNG
 set -euo pipefail
-service="$1"
-tests_exe="$2"
-farhost_exe="$3"
-win_plugin="$4"
+scenario="$1"
+service="$2"
+tests_exe="$3"
+farhost_exe="$4"
+win_plugin="$5"
+lng="$6"
 : "${VT_WINE:?}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/panel" "$work/profile/PluginsData"
-printf 'A sample the stand-in service has scanned already.\n' >"$work/panel/known.txt"
-hash="$(sha256sum "$work/panel/known.txt" | cut -d' ' -f1)"
-cat >"$work/known.json" <<JSON
+
+# Message N of the plugin's English language file, as the host shows it (no hot-key "&").
+msg() {
+  sed -n "$(($1 + 3))p" "$lng" | sed -e 's/^"//' -e 's/"$//' -e 's/&//'
+}
+# The screen of the first step whose heading contains TEXT (its header line included).
+screen() {
+  awk -v what="$1" '
+    /^--- step [0-9]+: / { if (found) exit; if (index($0, what)) found = 1 }
+    found' "$work/transcript.txt"
+}
+# How many steps' headings contain TEXT.
+steps() {
+  grep -c -F -- "$1" <(grep '^--- step ' "$work/transcript.txt") || true
+}
+# How many requests the service received for PATH.
+requests() {
+  local count=0 file
+  for file in "$work"/capture/*.req; do
+    [[ -e "$file" ]] || continue
+    head -n 1 "$file" | grep -q -E " $1[ ?]" && count=$((count + 1))
+  done
+  echo "$count"
+}
+
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+# expect WHAT TEXT INPUT: fails unless INPUT contains TEXT.
+expect() {
+  grep -q -F -- "$2" <<<"$3" || fail "$1 should show: $2"
+}
+expect_not() {
+  ! grep -q -F -- "$2" <<<"$3" || fail "$1 should not show: $2"
+}
+expect_count() {
+  [[ "$2" == "$3" ]] || fail "$1: $3, expected $2"
+}
+
+api_key=wine-check-key
+service_args=()
+current=
+keys=
+case "$scenario" in
+  known)
+    printf 'A sample the stand-in service has scanned already.\n' >"$work/panel/known.txt"
+    hash="$(sha256sum "$work/panel/known.txt" | cut -d' ' -f1)"
+    cat >"$work/known.json" <<JSON
 {
   "$hash": {
     "scans": {
@@ -27,20 +78,97 @@ cat >"$work/known.json" <<JSON
   }
 }
 JSON
-cat >"$work/profile/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<'JSON'
-{ "keys": {}, "values": { "ApiKey": { "string": "wine-check-key" } } }
+    service_args=(--known "$work/known.json")
+    current=known.txt
+    # "troj" keeps Alpha's row only; F4 opens the whole report as text; Esc closes the editor
+    # window, then the dialog.
+    keys='"troj" F4 Esc Esc'
+    ;;
+  upload)
+    printf 'Content the stand-in service has never seen.\n' >"$work/panel/fresh.bin"
+    service_args=(--queued-polls 1)
+    current=fresh.bin
+    keys=Esc
+    ;;
+  throttle)
+    printf 'throttled\n' >"$work/panel/sample.bin"
+    api_key=fault-204
+    current=sample.bin
+    # Wait and retry once, then give up.
+    keys='Enter Right Enter'
+    ;;
+  *)
+    echo "unknown scenario: $scenario" >&2
+    exit 2
+    ;;
+esac
+
+# The key, and no waits between the steps of a check.
+cat >"$work/profile/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
+{ "keys": {}, "values": { "ApiKey": { "string": "$api_key" },
+  "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 } } }
 JSON
 
-"$here/with-service.sh" "$service" --known "$work/known.json" -- bash -c '
+status=0
+"$here/with-service.sh" "$service" "${service_args[@]}" -- bash -c '
   set -euo pipefail
   "$VT_WINE" "$1" --gtest_filter=WinHttpTrust.* --gtest_brief=1 >/dev/null
+  status=0
   VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
-    --panel "Z:$4/panel" --current known.txt --keys Esc menu </dev/null >"$4/transcript.txt"
-' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work"
+    --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
+    status=$?
+  cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
+  exit $status
+' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" || status=$?
+# The Windows C runtime ends lines with CR LF.
+tr -d '\r' <"$work/transcript.raw" >"$work/transcript.txt"
+expect_count "the host's exit status" 0 "$status"
 
-status=0
-for expected in "Alpha AV" "Trojan.Generic" "beta scan"; do
-  grep -q "$expected" "$work/transcript.txt" || { echo "missing: $expected"; status=1; }
-done
-[[ $status -eq 0 ]] || tr -d '\r' <"$work/transcript.txt" | tail -40
-exit $status
+dialog_mark="$(msg 8)" # the report dialog's rescan button
+case "$scenario" in
+  known)
+    alpha='Alpha AV 1.2  |  Trojan.Generic'
+    beta='beta scan 7   |'
+    dialog="$(screen ': dialog')"
+    expect "the report dialog" "$alpha" "$dialog"
+    expect "the report dialog" "$beta" "$dialog"
+    expect "the report dialog" "Detected: 1, clean: 1, engines: 2, scanned: " "$dialog"
+    filtered="$(screen ': key j')"
+    expect "the dialog filtered by \"troj\"" "$alpha" "$filtered"
+    expect_not "the dialog filtered by \"troj\"" "$beta" "$filtered"
+    text="$(screen 'editor window "VirusTotal" opened')"
+    for line in "$(msg 0)" "File: Z:\\" '\panel\known.txt' "Resource: $hash" \
+      'Detection ratio: 1 / 2' 'Alpha AV 1.2 | Trojan.Generic' 'beta scan 7'; do
+      expect "the text report" "$line" "$text"
+    done
+    expect_count "look-ups" 1 "$(requests /vtapi/v2/file/report)"
+    expect_count "uploads" 0 "$(requests /vtapi/v2/file/scan)"
+    ;;
+  upload)
+    # The progress lines in order after the look-up, then the report.
+    order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
+      sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
+    expect "the steps" "$(msg 16)|$(msg 13)|$(msg 15)|$(msg 16)|" "$order"
+    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"
+    # The look-up, one poll answered "queued", the ready report.
+    expect_count "report requests" 3 "$(requests /vtapi/v2/file/report)"
+    upload="$(cat "$work"/capture/*.req)"
+    expect "the upload" 'name="file"; filename="dummy"' "$upload"
+    expect "the upload" 'Content the stand-in service has never seen.' "$upload"
+    ;;
+  throttle)
+    question="$(msg 43)"
+    expect_count "throttling questions" 2 "$(steps "warning box, focus on \"$(msg 5)\"")"
+    expect "the question" "${question:0:40}" "$(screen 'warning box')"
+    expect "the answers" "key Right, focus on \"$(msg 6)\"" "$(grep '^--- step ' "$work/transcript.txt")"
+    expect_count "report requests" 2 "$(requests /vtapi/v2/file/report)"
+    expect_not "the transcript" "$dialog_mark ]" "$(cat "$work/transcript.txt")"
+    ;;
+esac
+
+if [[ $failed -ne 0 ]]; then
+  tail -60 "$work/transcript.txt"
+  exit 1
+fi
+echo "$scenario: passed"
