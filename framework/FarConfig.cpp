@@ -145,28 +145,28 @@ bool TFarConfig::ReadBool(const std::wstring& Name, bool Default) {
   return TryReadBool(Name, Value) ? Value : Default;
 }
 
-bool TFarConfig::WriteString(const std::wstring& Name, const std::wstring& Value) {
+bool TFarConfig::Set(FarSettingsItem& Item) {
   if (!IsOpen())
     return false;
-  FarSettingsItem Item{};
   Item.StructSize = sizeof(Item);
   Item.Root = static_cast<size_t>(KeyHandle);
-  Item.Name = Name.c_str();
-  Item.Type = FST_STRING;
-  Item.String = Value.c_str();
   return Control(SCTL_SET, 0, &Item) != 0;
 }
 
-bool TFarConfig::WriteInt64(const std::wstring& Name, int64_t Value) {
-  if (!IsOpen())
-    return false;
+bool TFarConfig::WriteString(const std::wstring& Name, const std::wstring& Value) {
   FarSettingsItem Item{};
-  Item.StructSize = sizeof(Item);
-  Item.Root = static_cast<size_t>(KeyHandle);
+  Item.Name = Name.c_str();
+  Item.Type = FST_STRING;
+  Item.String = Value.c_str();
+  return Set(Item);
+}
+
+bool TFarConfig::WriteInt64(const std::wstring& Name, int64_t Value) {
+  FarSettingsItem Item{};
   Item.Name = Name.c_str();
   Item.Type = FST_QWORD;
   Item.Number = static_cast<unsigned long long>(Value);
-  return Control(SCTL_SET, 0, &Item) != 0;
+  return Set(Item);
 }
 
 bool TFarConfig::WriteBool(const std::wstring& Name, bool Value) {

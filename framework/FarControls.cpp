@@ -16,6 +16,27 @@ void THostText::Assign(const std::wstring& Text) {
 // ---------------------------------------------------------------------------------------------
 // TControl
 
+namespace {
+
+// A control's bounds as one value, so that one side can be read or replaced on its own.
+struct TBounds {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+TBounds BoundsOf(const TFarDialog::TControl& Control) {
+  TBounds Bounds;
+  Control.GetBounds(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height);
+  return Bounds;
+}
+
+void SetSide(TFarDialog::TControl& Control, int32_t TBounds::*Side, int32_t Value) {
+  TBounds Bounds = BoundsOf(Control);
+  Bounds.*Side = Value;
+  Control.SetBounds(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height);
+}
+
+} // namespace
+
 TFarDialog::TControl::TControl(TFarDialog& Dialog, FARDIALOGITEMTYPES ItemType)
     : FDialog(&Dialog), FIndex(Dialog.RegisterControl(*this)) {
   FarDialogItem& item = HostItem();
@@ -81,51 +102,35 @@ void TFarDialog::TControl::SetBounds(int32_t Left, int32_t Top, int32_t Width, i
 }
 
 int32_t TFarDialog::TControl::Left() const {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  return l;
+  return BoundsOf(*this).Left;
 }
 
 int32_t TFarDialog::TControl::Top() const {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  return t;
+  return BoundsOf(*this).Top;
 }
 
 int32_t TFarDialog::TControl::Width() const {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  return w;
+  return BoundsOf(*this).Width;
 }
 
 int32_t TFarDialog::TControl::Height() const {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  return h;
+  return BoundsOf(*this).Height;
 }
 
 void TFarDialog::TControl::SetLeft(int32_t Value) {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  SetBounds(Value, t, w, h);
+  SetSide(*this, &TBounds::Left, Value);
 }
 
 void TFarDialog::TControl::SetTop(int32_t Value) {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  SetBounds(l, Value, w, h);
+  SetSide(*this, &TBounds::Top, Value);
 }
 
 void TFarDialog::TControl::SetWidth(int32_t Value) {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  SetBounds(l, t, Value, h);
+  SetSide(*this, &TBounds::Width, Value);
 }
 
 void TFarDialog::TControl::SetHeight(int32_t Value) {
-  int32_t l, t, w, h;
-  GetBounds(l, t, w, h);
-  SetBounds(l, t, w, Value);
+  SetSide(*this, &TBounds::Height, Value);
 }
 
 std::wstring TFarDialog::TControl::Text() const {

@@ -44,6 +44,9 @@ public:
   std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource);
   std::shared_ptr<IVirusTotalScan> RequestRescan(const std::wstring& Resource);
   std::shared_ptr<IVirusTotalScan> GetVirusTotalScan(TFileData& Data);
+  // The report of a scan the service accepted, fetched after the initial scan time. No scan
+  // ends the request without a word; a scan without an identifier, after a box saying so.
+  std::shared_ptr<IVirusTotalReport> ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan);
   // Tells the user about a failed request; true when the user chose to wait and try again.
   bool HandleServiceError(const std::exception& E);
   void Wait(int32_t Seconds, const std::wstring& Msg);

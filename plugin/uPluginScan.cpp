@@ -214,7 +214,11 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     return nullptr;
   }
 
-  std::shared_ptr<IVirusTotalScan> Scan = GetVirusTotalScan(Data);
+  return ReportOfScan(GetVirusTotalScan(Data));
+}
+
+std::shared_ptr<IVirusTotalReport>
+TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
   if (!Scan || Scan->GetStatus() != vtsReady)
     throw ESilentAbort();
   if (Scan->GetScanId().empty()) {
@@ -304,15 +308,7 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
   TProgressOwnership Ownership(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
-    std::shared_ptr<IVirusTotalScan> Scan = RequestRescan(Dialog.Report->GetSHA256());
-    if (!Scan || Scan->GetStatus() != vtsReady)
-      throw ESilentAbort();
-    if (Scan->GetScanId().empty()) {
-      ShowError(GetMessageText(MNoScanId));
-      throw ESilentAbort();
-    }
-    Wait(Options().GetInitialScanTime(), GetMessageText(MProgressWaitingScan));
-    Report = RetrieveReport(Scan->GetScanId());
+    Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
   } else {
     Report = ObtainReport(*Dialog.FileData, true);
   }

@@ -36,6 +36,24 @@ std::wstring PadCaption(const std::wstring& Caption, long long Width) {
   return Result;
 }
 
+// What both views of a report need before they list it: how many engines detected something,
+// and the width of the widest engine caption.
+struct TReportTally {
+  int32_t Detected = 0;
+  long long CaptionWidth = 0;
+};
+
+TReportTally TallyReport(const IVirusTotalReport& Report) {
+  TReportTally Tally;
+  for (int32_t i = 0; i < Report.GetCount(); ++i) {
+    const IVirusTotalReportItem* Item = Report.GetItem(i);
+    if (Item->GetDetected())
+      ++Tally.Detected;
+    Tally.CaptionWidth = std::max<long long>(Tally.CaptionWidth, ReportItemCaption(*Item).size());
+  }
+  return Tally;
+}
+
 std::filesystem::path NativePath(const std::wstring& Name) {
 #ifdef _WIN32
   return std::filesystem::path(Name);
@@ -120,16 +138,8 @@ void TReportDialog::RefreshDialogFromReport() {
     return;
   const int32_t Count = Report->GetCount();
   const long long Available = static_cast<long long>(List()->Width()) - 7;
-  int32_t Detected = 0;
-  long long CaptionWidth = 0;
-  for (int32_t i = 0; i < Count; ++i) {
-    const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetDetected())
-      ++Detected;
-    CaptionWidth = std::max<long long>(CaptionWidth, ReportItemCaption(*Item).size());
-  }
-  if (Available / 2 < CaptionWidth)
-    CaptionWidth = Available / 2;
+  const auto [Detected, WidestCaption] = TallyReport(*Report);
+  const long long CaptionWidth = std::min(WidestCaption, Available / 2);
 
   Report->Sort(CompareReportItems);
 
@@ -209,14 +219,7 @@ void TReportDialog::RescanReport() {
 
 std::string TReportDialog::ReportText() const {
   const int32_t Count = Report->GetCount();
-  int32_t Detected = 0;
-  long long CaptionWidth = 0;
-  for (int32_t i = 0; i < Count; ++i) {
-    const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetDetected())
-      ++Detected;
-    CaptionWidth = std::max<long long>(CaptionWidth, ReportItemCaption(*Item).size());
-  }
+  const auto [Detected, CaptionWidth] = TallyReport(*Report);
 
   const std::wstring Separator(60, L'-');
   std::wstring Text;
