@@ -1,8 +1,8 @@
-// The fake host function table of the unit tests.
+// The fake host function table of the unit tests: the table, boxes and texts, the window and
+// screen, the editor and MkTemp.
 #include "tests/support/FakeHost.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <stdexcept>
@@ -13,8 +13,6 @@ namespace vt::test {
 
 namespace {
 FakeHost* CurrentHost = nullptr;
-// Any non-null value serves as the store handle.
-HANDLE const StoreHandle = reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x5e771));
 } // namespace
 
 FakeHost::FakeHost() {
@@ -25,7 +23,18 @@ FakeHost::FakeHost() {
   FInfo.ModuleName = L"/fake/plugins/VirusTotal/VirusTotal.so";
   FInfo.Message = &DoMessage;
   FInfo.GetMsg = &DoGetMsg;
+  FInfo.AdvControl = &DoAdvControl;
+  FInfo.SaveScreen = &DoSaveScreen;
+  FInfo.RestoreScreen = &DoRestoreScreen;
   FInfo.SettingsControl = &DoSettingsControl;
+  FInfo.PanelControl = &DoPanelControl;
+  FInfo.Editor = &DoEditor;
+  FInfo.EditorControl = &DoEditorControl;
+  FInfo.DialogInit = &DoDialogInit;
+  FInfo.DialogRun = &DoDialogRun;
+  FInfo.DialogFree = &DoDialogFree;
+  FInfo.SendDlgMessage = &DoSendDlgMessage;
+  FInfo.DefDlgProc = &DoDefDlgProc;
   FFsf.StructSize = sizeof(FFsf);
   FFsf.MkTemp = &DoMkTemp;
   FInfo.FSF = &FFsf;
@@ -85,93 +94,59 @@ const wchar_t* WINAPI FakeHost::DoGetMsg(const GUID*, intptr_t MsgId) {
   return Host.Messages[static_cast<size_t>(MsgId)].c_str();
 }
 
-intptr_t WINAPI FakeHost::DoSettingsControl(HANDLE Handle, FAR_SETTINGS_CONTROL_COMMANDS Command,
-                                            intptr_t, void* Param2) {
+intptr_t WINAPI FakeHost::DoAdvControl(const GUID*, ADVANCED_CONTROL_COMMANDS Command, intptr_t,
+                                       void* Param2) {
   FakeHost& Host = Current();
-  Host.SettingsCalls.push_back(Command);
-  if (Command == SCTL_CREATE) {
-    auto* Create = static_cast<FarSettingsCreate*>(Param2);
-    if (Host.RefuseCreate || Create == nullptr || Create->StructSize < sizeof(FarSettingsCreate))
-      return 0;
-    Host.SettingsGuid = Create->Guid;
-    Create->Handle = StoreHandle;
-    ++Host.OpenSettingsHandles;
-    return 1;
-  }
-  if (Handle != StoreHandle)
-    return 0;
-  auto PathOf = [&Host](size_t Root, std::wstring& Path) {
-    if (Root == 0) {
-      Path.clear();
-      return true;
-    }
-    const auto It = Host.FKeyHandles.find(static_cast<intptr_t>(Root));
-    if (It == Host.FKeyHandles.end())
-      return false;
-    Path = It->second;
-    return true;
-  };
   switch (Command) {
-  case SCTL_FREE:
-    --Host.OpenSettingsHandles;
-    Host.FKeyHandles.clear();
-    Host.FReturned.clear();
+  case ACTL_GETFARRECT:
+    if (Host.RefuseFarRect || Param2 == nullptr)
+      return 0;
+    *static_cast<SMALL_RECT*>(Param2) = Host.FarRect;
     return 1;
-  case SCTL_CREATESUBKEY:
-  case SCTL_OPENSUBKEY: {
-    const auto* Value = static_cast<const FarSettingsValue*>(Param2);
-    std::wstring Path;
-    if (Value == nullptr || Value->Value == nullptr || *Value->Value == 0 ||
-        std::wcschr(Value->Value, L'\\') != nullptr || !PathOf(Value->Root, Path))
-      return 0;
-    Path = Path.empty() ? std::wstring(Value->Value) : Path + L"\\" + Value->Value;
-    if (!Host.Keys.count(Path)) {
-      if (Command == SCTL_OPENSUBKEY)
-        return 0;
-      Host.Keys.insert(Path);
-    }
-    const intptr_t Key = Host.FNextKey++;
-    Host.FKeyHandles[Key] = Path;
-    return Key;
-  }
-  case SCTL_GET: {
-    auto* Item = static_cast<FarSettingsItem*>(Param2);
-    std::wstring Path;
-    if (Item == nullptr || Item->Name == nullptr || !PathOf(Item->Root, Path))
-      return 0;
-    const auto Key = Host.Settings.find(Path);
-    if (Key == Host.Settings.end())
-      return 0;
-    const auto Found = Key->second.find(Item->Name);
-    if (Found == Key->second.end() || Found->second.Type != Item->Type)
-      return 0;
-    if (Item->Type == FST_QWORD)
-      Item->Number = Found->second.Number;
-    else {
-      Host.FReturned.push_back(Found->second.String);
-      Item->String = Host.FReturned.back().c_str();
-    }
+  case ACTL_REDRAWALL:
+    ++Host.RedrawAllCalls;
     return 1;
-  }
-  case SCTL_SET: {
-    const auto* Item = static_cast<const FarSettingsItem*>(Param2);
-    std::wstring Path;
-    if (Host.RefuseSet || Item == nullptr || Item->Name == nullptr || !PathOf(Item->Root, Path))
-      return 0;
-    Value V;
-    V.Type = Item->Type;
-    if (Item->Type == FST_QWORD)
-      V.Number = Item->Number;
-    else if (Item->Type == FST_STRING)
-      V.String = Item->String ? Item->String : L"";
-    else
-      return 0;
-    Host.Settings[Path][Item->Name] = V;
-    return 1;
-  }
   default:
     return 0;
   }
+}
+
+HANDLE WINAPI FakeHost::DoSaveScreen(intptr_t X1, intptr_t Y1, intptr_t X2, intptr_t Y2) {
+  FakeHost& Host = Current();
+  if (X1 != 0 || Y1 != 0 || X2 != -1 || Y2 != -1)
+    return nullptr;
+  HANDLE Screen = reinterpret_cast<HANDLE>(Host.FNextScreen++);
+  Host.SavedScreens.push_back(Screen);
+  return Screen;
+}
+
+void WINAPI FakeHost::DoRestoreScreen(HANDLE Screen) {
+  Current().RestoredScreens.push_back(Screen);
+}
+
+intptr_t WINAPI FakeHost::DoEditor(const wchar_t* FileName, const wchar_t* Title, intptr_t,
+                                   intptr_t, intptr_t, intptr_t, EDITOR_FLAGS Flags, intptr_t,
+                                   intptr_t, uintptr_t CodePage) {
+  FakeHost& Host = Current();
+  Host.EditorFileName = FileName ? FileName : L"";
+  Host.EditorTitle = Title ? Title : L"";
+  Host.EditorFlags = Flags;
+  Host.EditorCodePage = CodePage;
+  return Host.EditorExitCode;
+}
+
+intptr_t WINAPI FakeHost::DoEditorControl(intptr_t EditorId, EDITOR_CONTROL_COMMANDS Command,
+                                          intptr_t, void* Param2) {
+  FakeHost& Host = Current();
+  Host.InfoAskedFor = EditorId;
+  if (Command != ECTL_GETINFO || Host.EditorInfoRefused)
+    return 0;
+  auto* Info = static_cast<EditorInfo*>(Param2);
+  if (Info == nullptr || Info->StructSize < sizeof(EditorInfo))
+    return 0;
+  Info->EditorID = Host.EditorId;
+  Info->CodePage = 65001;
+  return 1;
 }
 
 size_t WINAPI FakeHost::DoMkTemp(wchar_t* Dest, size_t DestSize, const wchar_t*) {

@@ -1,10 +1,13 @@
-// Test helper: a minimal plugin object registered against a FakeHost for the scope of a test.
+// Test helper: a minimal plugin object registered against a host for the scope of a test.
 //
 //   vt::test::FakeHost host;
 //   vt::test::TestPluginScope scope(host);   // registers a TTestPlugin and copies host.Info()
 //   scope.Plugin().OpenBody = [] () -> HANDLE { throw EFarError(L"boom"); };
 //   OpenW(&info);
 //   EXPECT_EQ(scope.Plugin().LogLines[0], L"OpenW START");
+//
+//   vt::test::FakeHostWithPlugin host;       // the two in one, for tests of framework services
+//   TestPluginScope scope(far.AttachInProcess(vt::test::TestPluginGuid)); // the stand-in host
 //
 // Header-only: it needs the framework, which every test program links.
 #pragma once
@@ -61,12 +64,15 @@ public:
 // scope and hands it the host's table; unregisters and destroys it at the end.
 class TestPluginScope {
 public:
-  explicit TestPluginScope(FakeHost& Host,
+  explicit TestPluginScope(const PluginStartupInfo& Info,
                            std::unique_ptr<TFarPlugin> Instance = std::make_unique<TTestPlugin>())
       : FPlugin(Instance.get()) {
     TFarPlugin::Initialize(std::move(Instance));
-    FPlugin->CopyStartupInfo(Host.Info());
+    FPlugin->CopyStartupInfo(Info);
   }
+  explicit TestPluginScope(FakeHost& Host,
+                           std::unique_ptr<TFarPlugin> Instance = std::make_unique<TTestPlugin>())
+      : TestPluginScope(Host.Info(), std::move(Instance)) {}
   ~TestPluginScope() { TFarPlugin::Finalize(); }
   TestPluginScope(const TestPluginScope&) = delete;
   TestPluginScope& operator=(const TestPluginScope&) = delete;
@@ -77,6 +83,15 @@ public:
 
 private:
   TFarPlugin* FPlugin;
+};
+
+// A FakeHost with a TTestPlugin registered against it for the life of the object.
+class FakeHostWithPlugin : public FakeHost {
+public:
+  TTestPlugin& Plugin() { return FScope.Plugin(); }
+
+private:
+  TestPluginScope FScope{*this};
 };
 
 } // namespace vt::test

@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "framework/FarListbox.h"
-#include "tests/unit/dialog/RecordingHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHost;
+using vt::test::FakeHostWithPlugin;
 
 namespace {
 
@@ -15,12 +18,12 @@ const GUID DialogGuid{0x22222222, 0x3333, 0x4444, {5, 5, 5, 5, 5, 5, 5, 5}};
 void Activate(TFarDialog& Dialog) {
   TFarDialog::TButton* button = nullptr;
   Dialog.Run(button);
-  TRecordingHost::Current().Sent.clear();
+  FakeHost::Current().Sent.clear();
 }
 
 // A host that serves DM_GETDLGITEM from one item record, as the real host does: the size first,
 // then the item into the caller's buffer.
-void ServeItem(TRecordingHost& Host, FarDialogItem& Live, int* SetCalls = nullptr) {
+void ServeItem(FakeHost& Host, FarDialogItem& Live, int* SetCalls = nullptr) {
   Host.Answer = [&Live, SetCalls](intptr_t Msg, intptr_t, void* Param2) -> intptr_t {
     if (Msg == DM_GETDLGITEM) {
       if (Param2 == nullptr)
@@ -41,7 +44,7 @@ void ServeItem(TRecordingHost& Host, FarDialogItem& Live, int* SetCalls = nullpt
 } // namespace
 
 TEST(FarControlsTest, BoundsFollowTheHeightLimitOfEachKind) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* label = dialog->AddLabel(4, 2, 0, L"label", TFarDialog::laLeft);
   auto* button = dialog->AddButton(4, 3, L"OK");
@@ -56,7 +59,7 @@ TEST(FarControlsTest, BoundsFollowTheHeightLimitOfEachKind) {
 }
 
 TEST(FarControlsTest, LiveBoundsComeFromTheHostAndFallBackToTheStoredItem) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(5, 6, 10, L"x");
   Activate(*dialog);
@@ -79,7 +82,7 @@ TEST(FarControlsTest, LiveBoundsComeFromTheHostAndFallBackToTheStoredItem) {
 }
 
 TEST(FarControlsTest, TextIsStoredWhileBuildingAndSentWhileActive) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(0, 0, 10, L"initial");
   EXPECT_EQ(std::wstring(edit->HostItem().Data), L"initial");
@@ -116,7 +119,7 @@ TEST(FarControlsTest, TextIsStoredWhileBuildingAndSentWhileActive) {
 }
 
 TEST(FarControlsTest, CheckedReadsTheThirdStateAsCheckedAndTheStoredValueAfterwards) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* check = dialog->AddCheckbox(0, 0, L"check", false);
   Activate(*dialog);
@@ -132,7 +135,7 @@ TEST(FarControlsTest, CheckedReadsTheThirdStateAsCheckedAndTheStoredValueAfterwa
 }
 
 TEST(FarControlsTest, FlagPropertiesChangeOnlyTheirOwnBits) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* label = dialog->AddLabel(0, 0, 10, L"x", TFarDialog::laCenter);
   auto* ok = dialog->AddButton(0, 1, L"OK");
@@ -158,7 +161,7 @@ TEST(FarControlsTest, FlagPropertiesChangeOnlyTheirOwnBits) {
 }
 
 TEST(FarControlsTest, FlagWritesWhileActiveStartFromTheLiveItem) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* button = dialog->AddButton(0, 0, L"OK");
   Activate(*dialog);
@@ -175,7 +178,7 @@ TEST(FarControlsTest, FlagWritesWhileActiveStartFromTheLiveItem) {
 }
 
 TEST(FarControlsTest, HostItemOfAnotherTypeIsRefused) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* button = dialog->AddButton(0, 0, L"OK");
   Activate(*dialog);
@@ -202,7 +205,7 @@ TEST(FarControlsTest, HostItemOfAnotherTypeIsRefused) {
 }
 
 TEST(FarControlsTest, AutoWidthCountsWhatTheHostShows) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* label = dialog->AddLabel(0, 0, 0, L"&Search", TFarDialog::laLeft);
   EXPECT_EQ(label->GetAutoWidth(), 6);
@@ -213,7 +216,7 @@ TEST(FarControlsTest, AutoWidthCountsWhatTheHostShows) {
 }
 
 TEST(FarControlsTest, DelayedChangeCallsOnChangeOnceAfterTheQuietPeriod) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(0, 0, 10, L"");
   std::mutex mutex;
@@ -242,7 +245,7 @@ TEST(FarControlsTest, DelayedChangeCallsOnChangeOnceAfterTheQuietPeriod) {
 }
 
 TEST(FarControlsTest, DestroyingAnEditEndsItsWaitingDelayThread) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(0, 0, 10, L"");
   int calls = 0;
@@ -257,7 +260,7 @@ TEST(FarControlsTest, DestroyingAnEditEndsItsWaitingDelayThread) {
 }
 
 TEST(FarControlsTest, UnchangedMarkIsSentWhileActive) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(0, 0, 10, L"");
   EXPECT_TRUE(edit->Unchanged());

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "framework/FarListbox.h"
-#include "tests/unit/dialog/RecordingHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHost;
+using vt::test::FakeHostWithPlugin;
 
 namespace {
 
@@ -18,7 +21,7 @@ void* P(intptr_t Value) {
 
 // One control of each kind, in a known order, on an active host dialog.
 struct TAllControls {
-  TRecordingHost& Host = TRecordingHost::Get();
+  FakeHostWithPlugin Host;
   std::unique_ptr<TFarDialog> Dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   TFarDialog::TLabel* Label = Dialog->AddLabel(1, 1, 10, L"Label", TFarDialog::laLeft);
   TFarDialog::TButton* Button = Dialog->AddButton(1, 2, L"Button");
@@ -57,7 +60,8 @@ TEST(FarDialogTest, SizeFollowsTheHostWindowLessFour) {
     int32_t Width, Height;
   } cases[] = {{{0, 0, 79, 24}, 76, 21}, {{0, 0, 3, 3}, 1, 1}, {{0, 0, 119, 39}, 116, 36}};
   for (const auto& c : cases) {
-    TRecordingHost::Get().FarRect = c.Window;
+    FakeHostWithPlugin host;
+    host.FarRect = c.Window;
     auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
     EXPECT_EQ(dialog->Width(), c.Width);
     EXPECT_EQ(dialog->Height(), c.Height);
@@ -72,7 +76,7 @@ TEST(FarDialogTest, DialogInitGetsSizeForCentredAndFarEdgeForPlacedDialogs) {
     intptr_t X1, Y1, X2, Y2;
   } cases[] = {{-1, -1, -1, -1, 76, 21}, {10, 2, 10, 2, 85, 22}};
   for (const auto& c : cases) {
-    TRecordingHost& host = TRecordingHost::Get();
+    FakeHostWithPlugin host;
     auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
     dialog->AddButton(0, 0, L"OK");
     dialog->SetPosition(c.Left, c.Top);
@@ -86,7 +90,7 @@ TEST(FarDialogTest, DialogInitGetsSizeForCentredAndFarEdgeForPlacedDialogs) {
     EXPECT_EQ(host.InitParam, dialog.get());
   }
   // Left 10 with width 40: the far edge is 10 + 40 - 1.
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   dialog->AddButton(0, 0, L"OK");
   dialog->SetSize(40, 10);
@@ -98,7 +102,7 @@ TEST(FarDialogTest, DialogInitGetsSizeForCentredAndFarEdgeForPlacedDialogs) {
 }
 
 TEST(FarDialogTest, GrowsBothArraysAtThe65thControlKeepingTheFirst64) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   for (int i = 0; i < 65; ++i)
     dialog->AddLabel(i, i + 1, 3, L"L" + std::to_wstring(i), TFarDialog::laLeft);
@@ -115,7 +119,7 @@ TEST(FarDialogTest, GrowsBothArraysAtThe65thControlKeepingTheFirst64) {
 }
 
 TEST(FarDialogTest, RemovingAControlMovesTheLaterOnesDown) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   dialog->AddLabel(0, 0, 5, L"first", TFarDialog::laLeft);
   auto* second = dialog->AddButton(0, 1, L"second");
@@ -136,7 +140,7 @@ TEST(FarDialogTest, RunAnswersOnlyForButtons) {
     bool Result;
   } cases[] = {{-1, false}, {0, false}, {1, true}, {2, false}, {7, false}};
   for (const auto& c : cases) {
-    TRecordingHost& host = TRecordingHost::Get();
+    FakeHostWithPlugin host;
     auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
     dialog->AddLabel(0, 0, 5, L"label", TFarDialog::laLeft);
     auto* ok = dialog->AddButton(0, 1, L"OK");
@@ -153,7 +157,7 @@ TEST(FarDialogTest, RunAnswersOnlyForButtons) {
 }
 
 TEST(FarDialogTest, RegistryHoldsExactlyTheActiveDialogs) {
-  TRecordingHost& host = TRecordingHost::Get();
+  FakeHostWithPlugin host;
   const size_t before = TFarDialog::ActiveDialogCount();
   {
     auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
@@ -191,7 +195,7 @@ TEST(FarDialogTest, FailuresRaiseTheirErrors) {
        L"EFarDialogError", L"Can't remove controls from an active dialog"},
       {"DialogInit refuses",
        [](TFarDialog& d) {
-         TRecordingHost::Current().RefuseDialogInit = true;
+         FakeHost::Current().RefuseDialogInit = true;
          TFarDialog::TButton* b = nullptr;
          d.Run(b);
        },
@@ -214,7 +218,7 @@ TEST(FarDialogTest, FailuresRaiseTheirErrors) {
        L"Index out of bounds"},
   };
   for (const auto& c : cases) {
-    TRecordingHost::Get();
+    FakeHostWithPlugin host;
     auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
     dialog->AddButton(0, 0, L"OK");
     const int32_t width = dialog->Width();
@@ -232,8 +236,8 @@ TEST(FarDialogTest, FailuresRaiseTheirErrors) {
 
 TEST(FarDialogTest, DispatchTable) {
   // Every row runs one host event through the dialog procedure. Passed on to DefDlgProc shows
-  // as TRecordingHost::DefaultAnswer.
-  constexpr intptr_t Default = TRecordingHost::DefaultAnswer;
+  // as FakeHost::DefDlgProcAnswer.
+  constexpr intptr_t Default = FakeHost::DefDlgProcAnswer;
   struct TCase {
     const char* Name;
     std::function<void(TAllControls&, std::wstring& Log)> Arrange;
@@ -375,15 +379,15 @@ TEST(FarDialogTest, ControlInputReachesOnKeyDownOnlyForKeyPresses) {
     std::wstring Log;
   } cases[] = {
       {"key down handled", Key(VK_UP, true, LEFT_CTRL_PRESSED), true, 1, L"38/8;"},
-      {"key down not handled", Key(VK_DOWN, true), false, TRecordingHost::DefaultAnswer, L"40/0;"},
-      {"key release", Key(VK_UP, false), true, TRecordingHost::DefaultAnswer, L""},
+      {"key down not handled", Key(VK_DOWN, true), false, FakeHost::DefDlgProcAnswer, L"40/0;"},
+      {"key release", Key(VK_UP, false), true, FakeHost::DefDlgProcAnswer, L""},
       {"mouse",
        [] {
          INPUT_RECORD r{};
          r.EventType = MOUSE_EVENT;
          return r;
        }(),
-       true, TRecordingHost::DefaultAnswer, L""},
+       true, FakeHost::DefDlgProcAnswer, L""},
   };
   for (auto c : cases) {
     TAllControls all;
@@ -415,7 +419,7 @@ TEST(FarDialogTest, EventsOfAnUnknownHandlePassToTheHost) {
   all.Activate();
   const HANDLE other = reinterpret_cast<HANDLE>(intptr_t{0x7777});
   EXPECT_EQ(TFarDialog::DialogProcedure(other, DN_BTNCLICK, 1, nullptr),
-            TRecordingHost::DefaultAnswer);
+            FakeHost::DefDlgProcAnswer);
 }
 
 TEST(FarDialogTest, HandlerExceptionsAreStoppedAtTheDialogProcedure) {
@@ -431,20 +435,20 @@ TEST(FarDialogTest, HandlerExceptionsAreStoppedAtTheDialogProcedure) {
   };
   all.Activate();
 
-  EXPECT_EQ(all.Event(DN_BTNCLICK, 1, nullptr), TRecordingHost::DefaultAnswer);
+  EXPECT_EQ(all.Event(DN_BTNCLICK, 1, nullptr), FakeHost::DefDlgProcAnswer);
   EXPECT_TRUE(all.Host.Boxes.empty());
 
-  EXPECT_EQ(all.Event(DN_BTNCLICK, 2, P(1)), TRecordingHost::DefaultAnswer);
+  EXPECT_EQ(all.Event(DN_BTNCLICK, 2, P(1)), FakeHost::DefDlgProcAnswer);
   ASSERT_EQ(all.Host.Boxes.size(), 1u);
   const std::vector<std::wstring> expected{
-      L"Test Title",  L"Exception occurred in function DialogProc",
+      L"Test",        L"Exception occurred in function DialogProc",
       L"EFarError",   L"first line",
       L"second line", L"&OK"};
-  EXPECT_EQ(all.Host.Boxes[0], expected);
+  EXPECT_EQ(all.Host.Boxes[0].Lines, expected);
 
-  EXPECT_EQ(all.Event(DN_LISTCHANGE, 5, P(2)), TRecordingHost::DefaultAnswer);
+  EXPECT_EQ(all.Event(DN_LISTCHANGE, 5, P(2)), FakeHost::DefDlgProcAnswer);
   ASSERT_EQ(all.Host.Boxes.size(), 2u);
-  EXPECT_EQ(all.Host.Boxes[1].at(3), L"boom");
+  EXPECT_EQ(all.Host.Boxes[1].Lines.at(3), L"boom");
   EXPECT_EQ(all.Host.DefDlgProcCalls, 3);
 }
 
@@ -470,7 +474,7 @@ TEST(FarDialogTest, ResizeConsoleLaysTheDialogOutAgainUnderARedrawLock) {
 }
 
 TEST(FarDialogTest, ColumnizePlacesControlsSideBySideOnTheFirstControlsRow) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* first = dialog->AddLabel(0, 4, 3, L"a", TFarDialog::laLeft);
   auto* second = dialog->AddEdit(0, 9, 3, L"b");

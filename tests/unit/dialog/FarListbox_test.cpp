@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "framework/FarListbox.h"
-#include "tests/unit/dialog/RecordingHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHostWithPlugin;
 
 namespace {
 
 const GUID DialogGuid{0x33333333, 0x4444, 0x5555, {6, 6, 6, 6, 6, 6, 6, 6}};
 
 struct TListFixture {
-  TRecordingHost& Host = TRecordingHost::Get();
+  FakeHostWithPlugin Host;
   std::unique_ptr<TFarDialog> Dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   TFarDialog::TListbox* List = Dialog->AddListbox(1, 1, 30, 12, L"List");
 

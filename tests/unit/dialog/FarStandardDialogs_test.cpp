@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/FarStandardDialogs.h"
-#include "tests/unit/dialog/RecordingHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHostWithPlugin;
 
 namespace {
 
@@ -40,11 +42,11 @@ public:
 } // namespace
 
 TEST(FarStandardDialogsTest, ButtonsDialogFramesTheDialogAndStacksItsControls) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TStackDialog>(DialogGuid);
   dialog->SetSize(dialog->Width(), dialog->Height());
   EXPECT_EQ(dialog->Controls(0), dialog->Frame());
-  EXPECT_EQ(std::wstring(dialog->Frame()->HostItem().Data), L"Test Title");
+  EXPECT_EQ(std::wstring(dialog->Frame()->HostItem().Data), L"Test");
   int32_t l, t, w, h;
   dialog->Frame()->GetBounds(l, t, w, h);
   EXPECT_EQ(std::vector<int32_t>({l, t, w, h}), std::vector<int32_t>({3, 1, 70, 19}));
@@ -67,7 +69,8 @@ TEST(FarStandardDialogsTest, ButtonsDialogFramesTheDialogAndStacksItsControls) {
 }
 
 TEST(FarStandardDialogsTest, AutomaticColumnsShareTheRestOfTheRow) {
-  TRecordingHost::Get().FarRect = SMALL_RECT{0, 0, 53, 24}; // layout area 40 wide
+  FakeHostWithPlugin host;
+  host.FarRect = SMALL_RECT{0, 0, 53, 24}; // layout area 40 wide
   auto dialog = TFarDialog::Create<TStackDialog>(DialogGuid);
   dialog->SetSize(dialog->Width(), dialog->Height());
   int32_t l, t, w, h;
@@ -84,7 +87,7 @@ TEST(FarStandardDialogsTest, AutomaticColumnsShareTheRestOfTheRow) {
 }
 
 TEST(FarStandardDialogsTest, SearchDialogStacksLabelEditAndListAndGrowsTheList) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TSearchDialog>(DialogGuid);
   dialog->SetSize(dialog->Width(), dialog->Height());
   EXPECT_EQ(dialog->SavedItemIndex(), -1);
@@ -117,7 +120,7 @@ TEST(FarStandardDialogsTest, SearchKeysMoveTheListUnlessAModifierIsHeld) {
       {VK_NEXT, NUMLOCK_ON, true, 15},
   };
   for (const auto& c : cases) {
-    TRecordingHost::Get();
+    FakeHostWithPlugin host;
     auto dialog = TFarDialog::Create<TSearchDialog>(DialogGuid);
     dialog->SetSize(dialog->Width(), dialog->Height());
     for (int i = 0; i < 30; ++i)
@@ -131,7 +134,7 @@ TEST(FarStandardDialogsTest, SearchKeysMoveTheListUnlessAModifierIsHeld) {
 }
 
 TEST(FarStandardDialogsTest, FilterMatchesInAnyLetterCase) {
-  TRecordingHost::Get();
+  FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TSearchDialog>(DialogGuid);
   for (const wchar_t* text : {L"Alpha: clean", L"BETA: Trojan", L"gamma: trojan.gen", L"Delta"})
     dialog->List()->Items().Add(text);

@@ -1,4 +1,4 @@
-// Runs framework dialogs inside the stand-in host, in process: a test plugin object gets the
+// Runs framework dialogs inside the stand-in host, in process: the test plugin object gets the
 // host's function table, and the test watches the screen and the dialog between keys.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "standin/host/CellScreen.h"
 #include "standin/host/DialogWindow.h"
 #include "standin/host/FarHost.h"
+#include "tests/support/TestPlugin.h"
 
 class THostedDialogs {
 public:
@@ -30,4 +31,6 @@ public:
 
 private:
   std::unique_ptr<FarHost> FHost;
+  // Registered after the host exists, so that it is gone before the host is.
+  vt::test::TestPluginScope FPlugin;
 };

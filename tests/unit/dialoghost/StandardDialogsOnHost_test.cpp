@@ -73,7 +73,7 @@ TEST(StandardDialogsOnHostTest, OkCancelDialogLayoutOnAn80x25Screen) {
     EXPECT_EQ(host.Cells(74, 3, 1), L"\u2557");
     EXPECT_EQ(host.Cells(5, 21, 1), L"\u255A");
     EXPECT_EQ(host.Cells(74, 21, 1), L"\u255D");
-    EXPECT_NE(host.Screen().Row(3).find(L" Test Title "), std::wstring::npos);
+    EXPECT_NE(host.Screen().Row(3).find(L" Test "), std::wstring::npos);
     // The separator on dialog row 17 joins the frame on both sides.
     EXPECT_EQ(host.Cells(5, 19, 3), L"\u255F\u2500\u2500");
     EXPECT_EQ(host.Cells(73, 19, 2), L"\u2500\u2562");

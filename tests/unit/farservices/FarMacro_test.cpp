@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TestPlugin.h"
+#include "FarServicesTest.h"
 #include "framework/FarMacro.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Panel snapshots against a scripted host panel.
 #include <cstring>
 
-#include "TestPlugin.h"
+#include "FarServicesTest.h"
 #include "framework/FarPanel.h"
 
 namespace {
@@ -13,7 +13,7 @@ class Panel : public FarServicesTest {
 protected:
   void SetUp() override {
     FarServicesTest::SetUp();
-    TFakePanel& Active = Host().Active;
+    vt::test::FakeHost::Panel& Active = Host.Active;
     Active.Flags = PFLAGS_REALNAMES;
     Active.Directory = L"/home/user/downloads";
     Active.CurrentItem = 2;
@@ -36,8 +36,8 @@ TEST_F(Panel, SnapshotCopiesTheListTheCurrentItemAndTheDirectory) {
   ASSERT_EQ(Snapshot.ItemCount(), 3);
 
   // Nothing may point into the host's buffers once the snapshot is taken.
-  Host().Active.Items.clear();
-  Host().Active.Directory = L"changed";
+  Host.Active.Items.clear();
+  Host.Active.Directory = L"changed";
 
   const TFarPanel::TItem& Parent = Snapshot.Items(0);
   EXPECT_EQ(Parent.FileName(), L"..");
@@ -68,8 +68,8 @@ TEST_F(Panel, WithoutItemsTheInformationAndDirectoryAreStillFilled) {
 }
 
 TEST_F(Panel, EmptyPanelHasLoadedNoItems) {
-  Host().Active.Items.clear();
-  Host().Active.CurrentItem = 0;
+  Host.Active.Items.clear();
+  Host.Active.CurrentItem = 0;
   const TFarPanel Snapshot(true, true);
   EXPECT_TRUE(Snapshot.ItemsLoaded());
   EXPECT_EQ(Snapshot.ItemCount(), 0);
@@ -77,7 +77,7 @@ TEST_F(Panel, EmptyPanelHasLoadedNoItems) {
 }
 
 TEST_F(Panel, RefusedPanelGivesAnEmptySnapshot) {
-  Host().Active.Refused = true;
+  Host.Active.Refused = true;
   const TFarPanel Snapshot(true, true);
   EXPECT_EQ(Snapshot.Handle(), nullptr);
   EXPECT_FALSE(Snapshot.ItemsLoaded());
@@ -87,7 +87,7 @@ TEST_F(Panel, RefusedPanelGivesAnEmptySnapshot) {
 }
 
 TEST_F(Panel, RefusedDirectoryGivesEmptyTextsAndTheZeroGuid) {
-  Host().Active.DirectoryRefused = true;
+  Host.Active.DirectoryRefused = true;
   const TFarPanel Snapshot(true, true);
   EXPECT_EQ(Snapshot.ItemCount(), 3);
   EXPECT_EQ(Snapshot.Directory(), L"");
@@ -98,7 +98,7 @@ TEST_F(Panel, RefusedDirectoryGivesEmptyTextsAndTheZeroGuid) {
 }
 
 TEST_F(Panel, PassivePluginPanelIsCopiedWithItsFlagsAndPluginDirectory) {
-  TFakePanel& Passive = Host().Passive;
+  vt::test::FakeHost::Panel& Passive = Host.Passive;
   Passive.Flags = PFLAGS_PLUGIN;
   Passive.Directory = L"/archive.zip/inner";
   Passive.DirectoryParam = L"param";

@@ -1,6 +1,6 @@
 // The progress box: throttling, full and kept-background drawings, widths, the bar and Esc.
 #include "ConsoleQueue.h"
-#include "TestPlugin.h"
+#include "FarServicesTest.h"
 #include "framework/FarProgress.h"
 #include "framework/FarScreen.h"
 
@@ -21,10 +21,8 @@ protected:
     return Made;
   }
 
-  size_t Drawings() const { return TFakeServicesHost::Get().Boxes.size(); }
-  bool LastKeptBackground() const {
-    return (TFakeServicesHost::Get().Boxes.back().Flags & FMSG_KEEPBACKGROUND) != 0;
-  }
+  size_t Drawings() const { return Host.Boxes.size(); }
+  bool LastKeptBackground() const { return (Host.Boxes.back().Flags & FMSG_KEEPBACKGROUND) != 0; }
 
   std::uint32_t Now = 1000;
   const std::vector<std::wstring> Lines = {L"VirusTotal", L"Hashing the file"};
@@ -55,7 +53,7 @@ TEST_F(Progress, KeepsTheBackgroundOnlyBetweenFullDrawings) {
   auto Other = Make();
   Box->Show(Lines);
   EXPECT_FALSE(LastKeptBackground()) << "the first drawing is a full one";
-  for (const auto& Box_ : Host().Boxes) {
+  for (const auto& Box_ : Host.Boxes) {
     EXPECT_EQ(Box_.Buttons, 0);
     EXPECT_NE(Box_.Flags & FMSG_LEFTALIGN, 0u);
   }
@@ -92,25 +90,25 @@ TEST_F(Progress, LinesArePaddedOrCutToTheWindowWidthLessTheFrame) {
   const std::vector<std::wstring> Expected = {L"VirusTotal", std::wstring(66, L'L'),
                                               L"0123456789" + std::wstring(56, L' '),
                                               std::wstring(66, L'=')};
-  EXPECT_EQ(Host().Boxes.back().Lines, Expected);
+  EXPECT_EQ(Host.Boxes.back().Lines, Expected);
 
   Box->Show({std::wstring(80, L'T')}, true);
-  EXPECT_EQ(Host().Boxes.back().Lines, std::vector<std::wstring>{std::wstring(66, L'T')});
+  EXPECT_EQ(Host.Boxes.back().Lines, std::vector<std::wstring>{std::wstring(66, L'T')});
 }
 
 TEST_F(Progress, NarrowOrUnknownWindows) {
-  Host().RectRefused = true;
+  Host.RefuseFarRect = true;
   auto Box = Make();
   Box->Show(Lines);
   EXPECT_EQ(Box->LineWidth(), 66) << "an unknown window counts as 80 columns";
 
-  Host().RectRefused = false;
-  Host().Rect = SMALL_RECT{0, 0, 9, 5};
+  Host.RefuseFarRect = false;
+  Host.FarRect = SMALL_RECT{0, 0, 9, 5};
   auto Narrow = Make();
   Narrow->Show(Lines);
   EXPECT_EQ(Narrow->LineWidth(), 0);
   EXPECT_EQ(Narrow->ProgressBar(1, 2), L"");
-  EXPECT_EQ(Host().Boxes.back().Lines, (std::vector<std::wstring>{L"", L""}));
+  EXPECT_EQ(Host.Boxes.back().Lines, (std::vector<std::wstring>{L"", L""}));
 }
 
 TEST_F(Progress, BarFillsInProportionToThePosition) {
@@ -145,16 +143,16 @@ TEST_F(Progress, HidePutsTheTitleAndTheScreenBackOnce) {
     TFarScreen::SetConsoleTitle(L"12% VirusTotal");
     Box->Hide();
     EXPECT_EQ(TFarScreen::GetConsoleTitle(), L"Far: /home/user");
-    EXPECT_EQ(Host().RestoredScreens, Host().SavedScreens);
+    EXPECT_EQ(Host.RestoredScreens, Host.SavedScreens);
     Box->Hide();
-    EXPECT_EQ(Host().RestoredScreens.size(), 1u);
+    EXPECT_EQ(Host.RestoredScreens.size(), 1u);
 
     // Shown again after Hide: a new save and a full first drawing.
     Box->Show(Lines);
     EXPECT_FALSE(LastKeptBackground());
-    EXPECT_EQ(Host().SavedScreens.size(), 2u);
+    EXPECT_EQ(Host.SavedScreens.size(), 2u);
   }
-  EXPECT_EQ(Host().RestoredScreens, Host().SavedScreens) << "destruction hides the box";
+  EXPECT_EQ(Host.RestoredScreens, Host.SavedScreens) << "destruction hides the box";
 }
 
 TEST_F(Progress, EscAbortsSilentlyUnlessTheHandlerCallsItOff) {

@@ -1,6 +1,6 @@
 // The screen and console services against the scripted host and the stand-in console.
 #include "ConsoleQueue.h"
-#include "TestPlugin.h"
+#include "FarServicesTest.h"
 #include "framework/FarScreen.h"
 
 namespace {
@@ -14,11 +14,11 @@ protected:
 };
 
 TEST_F(Screen, WindowSizeComesFromTheHostOr80By25) {
-  Host().Rect = SMALL_RECT{0, 0, 131, 42};
+  Host.FarRect = SMALL_RECT{0, 0, 131, 42};
   EXPECT_EQ(TFarScreen::Width(), 132);
   EXPECT_EQ(TFarScreen::Height(), 43);
 
-  Host().RectRefused = true;
+  Host.RefuseFarRect = true;
   const SMALL_RECT Rect = TFarScreen::FarRect();
   EXPECT_EQ(Rect.Left, 0);
   EXPECT_EQ(Rect.Top, 0);
@@ -30,14 +30,14 @@ TEST_F(Screen, WindowSizeComesFromTheHostOr80By25) {
 
 TEST_F(Screen, RestoreSavedRestoresOnceAndRedrawAsksTheHost) {
   HANDLE Saved = TFarScreen::SaveAll();
-  ASSERT_EQ(Host().SavedScreens.size(), 1u);
+  ASSERT_EQ(Host.SavedScreens.size(), 1u);
   TFarScreen::RestoreSaved(Saved);
   TFarScreen::RestoreSaved(Saved);
   EXPECT_EQ(Saved, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Host().RestoredScreens, Host().SavedScreens);
+  EXPECT_EQ(Host.RestoredScreens, Host.SavedScreens);
 
   TFarScreen::Redraw();
-  EXPECT_EQ(Host().Redraws, 1);
+  EXPECT_EQ(Host.RedrawAllCalls, 1);
 }
 
 TEST_F(Screen, ConsoleTitleRoundTripsAndLongTitlesAreCut) {

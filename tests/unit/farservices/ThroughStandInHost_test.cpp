@@ -1,27 +1,29 @@
 // The panel and progress services against the stand-in host, on a real directory and its screen.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include <unistd.h>
 
-#include "TestPlugin.h"
 #include "framework/FarPanel.h"
 #include "framework/FarProgress.h"
 #include "framework/FarScreen.h"
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
+#include "tests/support/TestPlugin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ThroughStandInHost : public FarServicesTest {
+class ThroughStandInHost : public ::testing::Test {
 protected:
   void SetUp() override {
-    FarServicesTest::SetUp();
     const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::temp_directory_path() / (std::string("fwsvc-") + Info->name() + "-" + std::to_string(::getpid()));
+    Dir = fs::temp_directory_path() /
+          (std::string("fwsvc-") + Info->name() + "-" + std::to_string(::getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir / "sub");
     std::ofstream(Dir / "a.bin", std::ios::binary) << std::string(1234, 'a');
@@ -45,7 +47,7 @@ protected:
 
 TEST_F(ThroughStandInHost, PanelSnapshotOfARealDirectory) {
   FarHost Far(Options(L"b c.txt"));
-  UseHost(Far.AttachInProcess(TestPluginGuid));
+  const vt::test::TestPluginScope Plugin(Far.AttachInProcess(vt::test::TestPluginGuid));
 
   const TFarPanel Panel(true, true);
   ASSERT_EQ(Panel.Handle(), PANEL_ACTIVE);
@@ -65,7 +67,7 @@ TEST_F(ThroughStandInHost, PanelSnapshotOfARealDirectory) {
 
 TEST_F(ThroughStandInHost, ProgressBoxIsDrawnAndTheScreenAndTitleComeBack) {
   FarHost Far(Options());
-  UseHost(Far.AttachInProcess(TestPluginGuid));
+  const vt::test::TestPluginScope Plugin(Far.AttachInProcess(vt::test::TestPluginGuid));
   Far.RedrawAll();
   TFarScreen::SetConsoleTitle(L"Far before");
   const std::vector<std::wstring> Before = Far.Screen().Rows();
