@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/FarStandardDialogs.h"
+#include "tests/support/StackedDialog.h"
 #include "tests/support/TestPlugin.h"
 
 using vt::test::FakeHostWithPlugin;
@@ -11,9 +12,9 @@ namespace {
 const GUID DialogGuid{0x44444444, 0x5555, 0x6666, {7, 7, 7, 7, 7, 7, 7, 7}};
 
 // A dialog of three stacked labels and a row of three columns, to exercise the layout rule.
-class TStackDialog : public TOkCancelDialog {
+class TLayoutDialog : public vt::test::TStackedDialog {
 public:
-  using TOkCancelDialog::TOkCancelDialog;
+  using TStackedDialog::TStackedDialog;
   TLabel* First = nullptr;
   TLabel* Hidden = nullptr;
   TLabel* Last = nullptr;
@@ -22,20 +23,13 @@ public:
   TEdit* C = nullptr;
 
   void CreateControls() override {
-    First = AddLabel(0, 0, 0, L"first", laLeft);
-    Hidden = AddLabel(0, 0, 0, L"hidden", laLeft);
+    First = Stack(AddLabel(0, 0, 0, L"first", laLeft));
+    Hidden = Stack(AddLabel(0, 0, 0, L"hidden", laLeft));
     Hidden->SetFlags(Hidden->Flags() | DIF_HIDDEN);
-    Last = AddLabel(0, 0, 0, L"last", laLeft);
-    A = AddEdit(0, 0, 0, L"");
-    B = AddEdit(0, 0, 0, L"");
+    Last = Stack(AddLabel(0, 0, 0, L"last", laLeft));
+    A = Stack(AddEdit(0, 0, 0, L""));
+    B = AddEdit(0, 0, 0, L""); // B and C stay out of the stack: Columnize puts them beside A
     C = AddEdit(0, 0, 0, L"");
-  }
-  void SetSize(int32_t Width, int32_t Height) override {
-    TOkCancelDialog::SetSize(Width, Height);
-    PlaceControl(First);
-    PlaceControl(Hidden);
-    PlaceControl(Last);
-    PlaceControl(A);
   }
 };
 
@@ -43,7 +37,7 @@ public:
 
 TEST(FarStandardDialogsTest, ButtonsDialogFramesTheDialogAndStacksItsControls) {
   FakeHostWithPlugin host;
-  auto dialog = TFarDialog::Create<TStackDialog>(DialogGuid);
+  auto dialog = TFarDialog::Create<TLayoutDialog>(DialogGuid);
   dialog->SetSize(dialog->Width(), dialog->Height());
   EXPECT_EQ(dialog->Controls(0), dialog->Frame());
   EXPECT_EQ(std::wstring(dialog->Frame()->HostItem().Data), L"Test");
@@ -71,7 +65,7 @@ TEST(FarStandardDialogsTest, ButtonsDialogFramesTheDialogAndStacksItsControls) {
 TEST(FarStandardDialogsTest, AutomaticColumnsShareTheRestOfTheRow) {
   FakeHostWithPlugin host;
   host.FarRect = SMALL_RECT{0, 0, 53, 24}; // layout area 40 wide
-  auto dialog = TFarDialog::Create<TStackDialog>(DialogGuid);
+  auto dialog = TFarDialog::Create<TLayoutDialog>(DialogGuid);
   dialog->SetSize(dialog->Width(), dialog->Height());
   int32_t l, t, w, h;
   dialog->GetLayoutArea(l, t, w, h);

@@ -4,6 +4,7 @@
 
 #include "framework/FarStandardDialogs.h"
 #include "standin/host/DialogManager.h"
+#include "tests/support/StackedDialog.h"
 #include "tests/unit/dialoghost/HostedDialog.h"
 
 namespace {
@@ -12,18 +13,18 @@ const GUID DialogGuid{0x66666666, 0x7777, 0x8888, {9, 9, 9, 9, 9, 9, 9, 9}};
 
 // A check box, an edit line and a button that does not close the dialog, with every event
 // written to Log.
-class TFormDialog : public TOkCancelDialog {
+class TFormDialog : public vt::test::TStackedDialog {
 public:
-  using TOkCancelDialog::TOkCancelDialog;
+  using TStackedDialog::TStackedDialog;
   TCheckbox* Check = nullptr;
   TEdit* Edit = nullptr;
   TButton* Apply = nullptr;
   std::wstring Log;
 
   void CreateControls() override {
-    Check = AddCheckbox(0, 0, L"&Verbose", false);
-    Edit = AddEdit(0, 0, 0, L"");
-    Apply = AddButton(0, 0, L"&Apply");
+    Check = Stack(AddCheckbox(0, 0, L"&Verbose", false));
+    Edit = Stack(AddEdit(0, 0, 0, L""));
+    Apply = Stack(AddButton(0, 0, L"&Apply"));
     Apply->SetCenterGroup(false);
     Apply->SetNoClose(true);
     Check->OnChange = [this](TCheckbox&, int State, bool&) {
@@ -37,26 +38,16 @@ public:
     };
     Apply->OnClick = [this](TButton&, bool&) { Log += L"apply; "; };
   }
-  void SetSize(int32_t Width, int32_t Height) override {
-    TOkCancelDialog::SetSize(Width, Height);
-    PlaceControl(Check);
-    PlaceControl(Edit);
-    PlaceControl(Apply);
-  }
 };
 
-class TListDialog : public TOkCancelDialog {
+class TListDialog : public vt::test::TStackedDialog {
 public:
-  using TOkCancelDialog::TOkCancelDialog;
+  using TStackedDialog::TStackedDialog;
   TListbox* List = nullptr;
   std::vector<int64_t> Moves;
   void CreateControls() override {
-    List = AddListbox(0, 0, 0, 0, L"rows");
+    List = Stack(AddListbox(0, 0, 0, 0, L"rows"));
     List->OnChange = [this](TListbox&, int64_t NewIndex, bool&) { Moves.push_back(NewIndex); };
-  }
-  void SetSize(int32_t Width, int32_t Height) override {
-    TOkCancelDialog::SetSize(Width, Height);
-    PlaceControl(List);
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "framework/FarStandardDialogs.h"
 #include "standin/host/DialogManager.h"
+#include "tests/support/StackedDialog.h"
 #include "tests/unit/dialoghost/HostedDialog.h"
 
 namespace {
@@ -12,19 +13,14 @@ const GUID DialogGuid{0x55555555, 0x6666, 0x7777, {8, 8, 8, 8, 8, 8, 8, 8}};
 
 // An OK/Cancel dialog whose layout area is made visible: a label on its first row and a list
 // box over every row left.
-class TAreaDialog : public TOkCancelDialog {
+class TAreaDialog : public vt::test::TStackedDialog {
 public:
-  using TOkCancelDialog::TOkCancelDialog;
+  using TStackedDialog::TStackedDialog;
   TLabel* Top = nullptr;
   TListbox* Rest = nullptr;
   void CreateControls() override {
-    Top = AddLabel(0, 0, 0, L"L", laLeft);
-    Rest = AddListbox(0, 0, 0, 0, L"area");
-  }
-  void SetSize(int32_t Width, int32_t Height) override {
-    TOkCancelDialog::SetSize(Width, Height);
-    PlaceControl(Top);
-    PlaceControl(Rest);
+    Top = Stack(AddLabel(0, 0, 0, L"L", laLeft));
+    Rest = Stack(AddListbox(0, 0, 0, 0, L"area"));
   }
 };
 
