@@ -2,23 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "standin/service/HttpMessage.h"
+#include "tests/support/ClientMultipart.h"
 
 using namespace vtservice;
 using namespace std::string_literals;
-
-namespace {
-
-// A multipart body laid out the way the plugin's client writes it.
-std::string ClientMultipart(const std::string& boundary, const std::string& key,
-                            const std::string& data) {
-  return "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"apikey\"\r\n\r\n" + key +
-         "\r\n--" + boundary +
-         "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dummy\"\r\n"
-         "Content-Type: application/octet-stream\r\n\r\n" +
-         data + "\r\n--" + boundary + "--\r\n";
-}
-
-} // namespace
+using vt::test::ClientMultipart;
 
 TEST(RequestReader, AssemblesARequestArrivingInPieces) {
   const std::string body = "&apikey=k&resource=abc";

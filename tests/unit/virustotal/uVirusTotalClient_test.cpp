@@ -7,6 +7,7 @@
 
 #include "platform/Text.h"
 #include "plugin/uVirusTotalClient.h"
+#include "tests/support/ClientMultipart.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {
@@ -46,15 +47,6 @@ std::string HeaderValue(const std::string& Head, const std::string& Name) {
     return {};
   const size_t from = at + Name.size() + 4;
   return Head.substr(from, Head.find("\r\n", from) - from);
-}
-
-std::string MultipartBody(const std::string& Boundary, const std::string& Key,
-                          const std::string& Data) {
-  return "\r\n--" + Boundary + "\r\nContent-Disposition: form-data; name=\"apikey\"\r\n\r\n" + Key +
-         "\r\n--" + Boundary +
-         "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"dummy\"\r\n"
-         "Content-Type: application/octet-stream\r\n\r\n" +
-         Data + "\r\n--" + Boundary + "--\r\n";
 }
 
 // Runs Call and gives the class name and message of what it raised ("" when nothing).
@@ -241,7 +233,7 @@ TEST(VirusTotalClient, RequestsAreSentByteExact) {
     boundaries[i] = type.substr(prefix.size());
     EXPECT_EQ(boundaries[i].size(), 44u);
     EXPECT_EQ(boundaries[i].substr(0, 8), "--------");
-    EXPECT_EQ(upload.Body, MultipartBody(boundaries[i], "k+y/= 1", contents[i]));
+    EXPECT_EQ(upload.Body, vt::test::ClientMultipart(boundaries[i], "k+y/= 1", contents[i]));
     EXPECT_EQ(HeaderValue(upload.Head, "Content-Length"), std::to_string(upload.Body.size()));
   }
   EXPECT_NE(boundaries[0], boundaries[1]);
