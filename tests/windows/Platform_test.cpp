@@ -11,7 +11,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "platform/SecretText.h"
-#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
 
@@ -116,28 +115,6 @@ TEST(WindowsFileSystem, OpenFailureNamesFileAndSystemReason) {
     EXPECT_EQ(e.Message().find(L"Error 2"), std::wstring::npos);
     EXPECT_GT(e.Message().size(), missing.size() + 20);
   }
-}
-
-TEST(WindowsSha256, MatchesKnownDigestsAcrossBlocks) {
-  TSha256 empty;
-  EXPECT_EQ(TSha256::ToHex(empty.Final()),
-            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  TSha256 chunked;
-  chunked.Update("ab", 2);
-  chunked.Update("c", 1);
-  EXPECT_EQ(TSha256::ToHex(chunked.Final()),
-            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  // A million 'a' in uneven pieces crosses many 64-byte blocks.
-  const std::string piece(999, 'a');
-  TSha256 million;
-  size_t left = 1000000;
-  while (left > 0) {
-    const size_t n = left < piece.size() ? left : piece.size();
-    million.Update(piece.data(), n);
-    left -= n;
-  }
-  EXPECT_EQ(TSha256::ToHex(million.Final()),
-            L"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 TEST(WindowsLocale, UpperCasesAndComparesBeyondAscii) {

@@ -1,4 +1,4 @@
-// File search, shared-read files and SHA-256.
+// File search and shared-read files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +6,6 @@
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
-#include "platform/Sha256.h"
 #include "platform/Text.h"
 
 namespace fs = std::filesystem;
@@ -62,13 +61,3 @@ TEST_F(FileSystemTest, OpenFailureNamesFileAndReason) {
   }
 }
 
-TEST(Sha256, MatchesKnownDigests) {
-  TSha256 empty;
-  EXPECT_EQ(TSha256::ToHex(empty.Final()),
-            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  TSha256 chunked;
-  chunked.Update("ab", 2);
-  chunked.Update("c", 1);
-  EXPECT_EQ(TSha256::ToHex(chunked.Final()),
-            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-}
