@@ -92,12 +92,12 @@ void TFarConfig::Close() noexcept {
   KeyPath.clear();
 }
 
-bool TFarConfig::Get(FarSettingsItem& Item) {
+bool TFarConfig::ItemControl(FAR_SETTINGS_CONTROL_COMMANDS Command, FarSettingsItem& Item) {
   if (!IsOpen())
     return false;
   Item.StructSize = sizeof(Item);
   Item.Root = static_cast<size_t>(KeyHandle);
-  return Control(SCTL_GET, 0, &Item) != 0;
+  return Control(Command, 0, &Item) != 0;
 }
 
 bool TFarConfig::TryReadString(const std::wstring& Name, std::wstring& Value) {
@@ -105,7 +105,7 @@ bool TFarConfig::TryReadString(const std::wstring& Name, std::wstring& Value) {
   FarSettingsItem Item{};
   Item.Name = Name.c_str();
   Item.Type = FST_STRING;
-  if (!Get(Item))
+  if (!ItemControl(SCTL_GET, Item))
     return false;
   // The host's buffer belongs to the handle: copy it now.
   Value = FromHostString(Item.String);
@@ -116,7 +116,7 @@ bool TFarConfig::TryReadInt64(const std::wstring& Name, int64_t& Value) {
   FarSettingsItem Item{};
   Item.Name = Name.c_str();
   Item.Type = FST_QWORD;
-  if (!Get(Item))
+  if (!ItemControl(SCTL_GET, Item))
     return false;
   Value = static_cast<int64_t>(Item.Number);
   return true;
@@ -145,20 +145,12 @@ bool TFarConfig::ReadBool(const std::wstring& Name, bool Default) {
   return TryReadBool(Name, Value) ? Value : Default;
 }
 
-bool TFarConfig::Set(FarSettingsItem& Item) {
-  if (!IsOpen())
-    return false;
-  Item.StructSize = sizeof(Item);
-  Item.Root = static_cast<size_t>(KeyHandle);
-  return Control(SCTL_SET, 0, &Item) != 0;
-}
-
 bool TFarConfig::WriteString(const std::wstring& Name, const std::wstring& Value) {
   FarSettingsItem Item{};
   Item.Name = Name.c_str();
   Item.Type = FST_STRING;
   Item.String = Value.c_str();
-  return Set(Item);
+  return ItemControl(SCTL_SET, Item);
 }
 
 bool TFarConfig::WriteInt64(const std::wstring& Name, int64_t Value) {
@@ -166,7 +158,7 @@ bool TFarConfig::WriteInt64(const std::wstring& Name, int64_t Value) {
   Item.Name = Name.c_str();
   Item.Type = FST_QWORD;
   Item.Number = static_cast<unsigned long long>(Value);
-  return Set(Item);
+  return ItemControl(SCTL_SET, Item);
 }
 
 bool TFarConfig::WriteBool(const std::wstring& Name, bool Value) {

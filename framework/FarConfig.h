@@ -49,10 +49,10 @@ protected:
 
 private:
   intptr_t Control(FAR_SETTINGS_CONTROL_COMMANDS Command, intptr_t Param1, void* Param2) const;
-  // Read or write one value of the open key: callers give the name and type (and the value to
-  // write); size and key are filled in here. False when no key is open or the host refuses.
-  bool Get(FarSettingsItem& Item);
-  bool Set(FarSettingsItem& Item);
+  // SCTL_GET or SCTL_SET of one value of the open key: callers give the name and type (and the
+  // value to write); size and key are filled in here. False when no key is open or the host
+  // refuses.
+  bool ItemControl(FAR_SETTINGS_CONTROL_COMMANDS Command, FarSettingsItem& Item);
 
   HANDLE SettingsHandle = nullptr;
   int32_t KeyHandle = 0;

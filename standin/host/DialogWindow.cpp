@@ -50,6 +50,37 @@ size_t Align8(size_t Size) {
   return (Size + 7) & ~size_t{7};
 }
 
+DialogListEntry ListEntry(const FarListItem& Source) {
+  return {Source.Flags, Source.Text ? Source.Text : L"", Source.UserData};
+}
+
+// The fields the plugin's item and the host's copy of it have in common, both ways; the flags,
+// the state and the list differ in how each side takes them.
+void TakeItemFields(DialogItemState& State, const FarDialogItem& Source) {
+  State.X1 = Source.X1;
+  State.Y1 = Source.Y1;
+  State.X2 = Source.X2;
+  State.Y2 = Source.Y2;
+  State.Data = Source.Data != nullptr ? std::wstring(Source.Data) : std::wstring();
+  State.MaxLength = Source.MaxLength;
+  State.UserData = Source.UserData;
+}
+
+// The item as the plugin sees it; Data points into State, so it lives as long as State's text.
+FarDialogItem ItemView(const DialogItemState& State) {
+  FarDialogItem Item{};
+  Item.Type = State.Type;
+  Item.X1 = State.X1;
+  Item.Y1 = State.Y1;
+  Item.X2 = State.X2;
+  Item.Y2 = State.Y2;
+  Item.Flags = State.Flags;
+  Item.Data = State.Data.c_str();
+  Item.MaxLength = State.MaxLength;
+  Item.UserData = State.UserData;
+  return Item;
+}
+
 } // namespace
 
 HostDialog::HostDialog(DialogServices Services, intptr_t X1, intptr_t Y1, intptr_t X2, intptr_t Y2,
@@ -61,14 +92,8 @@ HostDialog::HostDialog(DialogServices Services, intptr_t X1, intptr_t Y1, intptr
     const FarDialogItem& source = Items[i];
     DialogItemState item;
     item.Type = source.Type;
-    item.X1 = source.X1;
-    item.Y1 = source.Y1;
-    item.X2 = source.X2;
-    item.Y2 = source.Y2;
     item.Flags = source.Flags;
-    item.Data = source.Data != nullptr ? std::wstring(source.Data) : std::wstring();
-    item.MaxLength = source.MaxLength;
-    item.UserData = source.UserData;
+    TakeItemFields(item, source);
     // The list record is only remembered here: the real host copies list items when the
     // dialog first runs, so the plugin must keep them alive until then.
     if (source.Type == DI_LISTBOX || source.Type == DI_COMBOBOX)
@@ -122,17 +147,21 @@ void HostDialog::CopyLists() {
     item.InitialList = nullptr;
     item.List.clear();
     item.ListPos = -1;
-    if (list->StructSize < sizeof(FarList) || list->Items == nullptr)
-      continue;
-    for (size_t i = 0; i < list->ItemsNumber; ++i) {
-      const FarListItem& source = list->Items[i];
-      item.List.push_back({source.Flags, source.Text ? source.Text : L"", source.UserData});
-      if ((source.Flags & LIF_SELECTED) != 0 && item.ListPos < 0)
-        item.ListPos = static_cast<intptr_t>(i);
-    }
-    item.ListPos = NearestSelectable(item, item.ListPos < 0 ? 0 : item.ListPos, 1);
-    ScrollToPos(item);
+    if (list->StructSize >= sizeof(FarList) && list->Items != nullptr)
+      FillList(item, *list);
   }
+}
+
+void HostDialog::FillList(DialogItemState& Item, const FarList& List) {
+  Item.List.clear();
+  intptr_t selected = -1;
+  for (size_t i = 0; i < List.ItemsNumber && List.Items != nullptr; ++i) {
+    Item.List.push_back(ListEntry(List.Items[i]));
+    if ((List.Items[i].Flags & LIF_SELECTED) != 0 && selected < 0)
+      selected = static_cast<intptr_t>(i);
+  }
+  Item.ListPos = NearestSelectable(Item, selected < 0 ? 0 : selected, 1);
+  ScrollToPos(Item);
 }
 
 void HostDialog::ChooseInitialFocus() {
@@ -307,17 +336,7 @@ void HostDialog::Click(intptr_t Index) {
 }
 
 void HostDialog::EditChanged(intptr_t Index) {
-  const DialogItemState& state = FItems[static_cast<size_t>(Index)];
-  FarDialogItem item{};
-  item.Type = state.Type;
-  item.X1 = state.X1;
-  item.Y1 = state.Y1;
-  item.X2 = state.X2;
-  item.Y2 = state.Y2;
-  item.Flags = state.Flags;
-  item.Data = state.Data.c_str();
-  item.MaxLength = state.MaxLength;
-  item.UserData = state.UserData;
+  FarDialogItem item = ItemView(FItems[static_cast<size_t>(Index)]);
   Notify(DN_EDITCHANGE, Index, &item);
 }
 
@@ -622,15 +641,7 @@ intptr_t HostDialog::GetItemData(intptr_t Index, FarGetDialogItem* Request) cons
     return 0;
   auto* base = reinterpret_cast<unsigned char*>(Request->Item);
   FarDialogItem& item = *Request->Item;
-  item = FarDialogItem{};
-  item.Type = state.Type;
-  item.X1 = state.X1;
-  item.Y1 = state.Y1;
-  item.X2 = state.X2;
-  item.Y2 = state.Y2;
-  item.Flags = state.Flags;
-  item.MaxLength = state.MaxLength;
-  item.UserData = state.UserData;
+  item = ItemView(state);
   auto* data = reinterpret_cast<wchar_t*>(base + sizeof(FarDialogItem));
   std::copy(state.Data.begin(), state.Data.end(), data);
   data[state.Data.size()] = L'\0';
@@ -664,22 +675,29 @@ intptr_t HostDialog::SetItemData(intptr_t Index, const FarDialogItem* Item) {
   DialogItemState& state = FItems[static_cast<size_t>(Index)];
   if (Item->Type != state.Type)
     return 0;
-  state.X1 = Item->X1;
-  state.Y1 = Item->Y1;
-  state.X2 = Item->X2;
-  state.Y2 = Item->Y2;
+  TakeItemFields(state, *Item);
   // Focus moves only through DM_SETFOCUS and the keys; the flag follows it.
   state.Flags = (Item->Flags & ~DIF_FOCUS) | (Index == FFocus ? DIF_FOCUS : 0);
-  state.Data = Item->Data != nullptr ? std::wstring(Item->Data) : std::wstring();
   state.Cursor = std::min(state.Cursor, state.Data.size());
-  state.MaxLength = Item->MaxLength;
-  state.UserData = Item->UserData;
   if (state.Type != DI_LISTBOX && state.Type != DI_COMBOBOX)
     state.Selected = Item->Selected;
   if (Index == FFocus && !Focusable(Index) && FRunning)
     MoveFocus(1);
   Draw();
   return 1;
+}
+
+intptr_t HostDialog::SwitchItem(intptr_t Index, FARDIALOGITEMFLAGS OffFlag, intptr_t Wanted) {
+  FARDIALOGITEMFLAGS& flags = FItems[static_cast<size_t>(Index)].Flags;
+  const intptr_t previous = (flags & OffFlag) != 0 ? 0 : 1;
+  if (Wanted == 0)
+    flags |= OffFlag;
+  else if (Wanted == 1)
+    flags &= ~OffFlag;
+  if (Index == FFocus && !Focusable(Index) && FRunning)
+    MoveFocus(1);
+  Draw();
+  return previous;
 }
 
 intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
@@ -757,30 +775,10 @@ intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
   if (!ValidItem(Param1))
     return 0;
   switch (Msg) {
-  case DM_ENABLE: {
-    const intptr_t previous = item().Disabled() ? 0 : 1;
-    const intptr_t wanted = FromParam(Param2);
-    if (wanted == 0)
-      item().Flags |= DIF_DISABLE;
-    else if (wanted == 1)
-      item().Flags &= ~DIF_DISABLE;
-    if (Param1 == FFocus && !Focusable(Param1) && FRunning)
-      MoveFocus(1);
-    Draw();
-    return previous;
-  }
-  case DM_SHOWITEM: {
-    const intptr_t previous = item().Hidden() ? 0 : 1;
-    const intptr_t wanted = FromParam(Param2);
-    if (wanted == 0)
-      item().Flags |= DIF_HIDDEN;
-    else if (wanted == 1)
-      item().Flags &= ~DIF_HIDDEN;
-    if (Param1 == FFocus && !Focusable(Param1) && FRunning)
-      MoveFocus(1);
-    Draw();
-    return previous;
-  }
+  case DM_ENABLE:
+    return SwitchItem(Param1, DIF_DISABLE, FromParam(Param2));
+  case DM_SHOWITEM:
+    return SwitchItem(Param1, DIF_HIDDEN, FromParam(Param2));
   case DM_GETDLGITEM:
     return GetItemData(Param1, static_cast<FarGetDialogItem*>(Param2));
   case DM_SETDLGITEM:
@@ -889,17 +887,8 @@ intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
       return 0;
     CopyLists();
     DialogItemState& state = item();
-    state.List.clear();
-    intptr_t selected = -1;
-    for (size_t i = 0; i < list->ItemsNumber && list->Items != nullptr; ++i) {
-      const FarListItem& source = list->Items[i];
-      state.List.push_back({source.Flags, source.Text ? source.Text : L"", source.UserData});
-      if ((source.Flags & LIF_SELECTED) != 0 && selected < 0)
-        selected = static_cast<intptr_t>(i);
-    }
     state.ListTop = 0;
-    state.ListPos = NearestSelectable(state, selected < 0 ? 0 : selected, 1);
-    ScrollToPos(state);
+    FillList(state, *list);
     Draw();
     return 1;
   }
@@ -911,8 +900,7 @@ intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
     DialogItemState& state = item();
     if (update->Index < 0 || static_cast<size_t>(update->Index) >= state.List.size())
       return 0;
-    state.List[static_cast<size_t>(update->Index)] = {
-        update->Item.Flags, update->Item.Text ? update->Item.Text : L"", update->Item.UserData};
+    state.List[static_cast<size_t>(update->Index)] = ListEntry(update->Item);
     if (state.ListPos >= 0 && !Selectable(state.List[static_cast<size_t>(state.ListPos)]))
       state.ListPos = NearestSelectable(state, state.ListPos, 1);
     ScrollToPos(state);

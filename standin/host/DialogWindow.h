@@ -76,6 +76,9 @@ private:
   bool ValidItem(intptr_t Index) const;
   bool Focusable(intptr_t Index) const;
   void CopyLists();
+  // Replaces an item's entries with a copy of the plugin's list, the position on the first
+  // selected entry that can hold it.
+  void FillList(DialogItemState& Item, const FarList& List);
   void ChooseInitialFocus();
   void Place(intptr_t X1, intptr_t Y1, intptr_t X2, intptr_t Y2);
   void Center();
@@ -98,6 +101,9 @@ private:
   void LayoutCenterGroups();
   intptr_t GetItemData(intptr_t Index, FarGetDialogItem* Request) const;
   intptr_t SetItemData(intptr_t Index, const FarDialogItem* Item);
+  // DM_ENABLE and DM_SHOWITEM: Wanted 1 switches the item on (clears OffFlag), 0 off, anything
+  // else only asks. The answer is whether it was on; focus leaves an item that can't hold it.
+  intptr_t SwitchItem(intptr_t Index, FARDIALOGITEMFLAGS OffFlag, intptr_t Wanted);
   void DrawItem(intptr_t Index);
 
   DialogServices FServices;

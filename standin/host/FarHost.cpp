@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
 #include <iostream>
 
 #include "platform/Text.h"
@@ -12,6 +11,7 @@
 #include "standin/host/DialogManager.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/HostError.h"
+#include "standin/host/HostText.h"
 #include "standin/host/MacroValues.h"
 #include "standin/host/PluginLibrary.h"
 #include "standin/host/SettingsStore.h"
@@ -62,13 +62,14 @@ std::vector<PluginDescription::MenuEntry> MenuOf(const PluginMenuItem& menu) {
   return entries;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-      return false;
-  return true;
+// The entry the user picked from one of the plugin's menus (entry counts from 0).
+const PluginDescription::MenuEntry&
+MenuEntryAt(const std::vector<PluginDescription::MenuEntry>& menu, size_t entry,
+            const wchar_t* menuName) {
+  if (entry >= menu.size())
+    throw EHostError(L"the plugin has no " + std::wstring(menuName) + L" entry " +
+                     std::to_wstring(entry + 1));
+  return menu[entry];
 }
 
 } // namespace
@@ -242,27 +243,30 @@ void FarHost::Begin(const std::wstring& what) {
   Step(L"desktop");
 }
 
-HANDLE FarHost::OpenFromMenu(size_t entry) {
-  if (entry >= FDescription.PluginMenu.size())
-    throw EHostError(L"the plugin has no plugin-menu entry " + std::to_wstring(entry + 1));
-  Begin(L"plugin menu: " + FDescription.PluginMenu[entry].Text);
+HANDLE FarHost::CallOpenW(OPENFROM from, const GUID* guid, intptr_t data) {
   OpenInfo info{};
   info.StructSize = sizeof(OpenInfo);
-  info.OpenFrom = OPEN_PLUGINSMENU;
-  const GUID guid = FDescription.PluginMenu[entry].Guid;
-  info.Guid = &guid;
-  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  info.OpenFrom = from;
+  info.Guid = guid;
+  info.Data = data;
+  return FLibrary ? FLibrary->OpenW(&info) : nullptr;
+}
+
+HANDLE FarHost::OpenFromMenu(size_t entry) {
+  const auto& picked = MenuEntryAt(FDescription.PluginMenu, entry, L"plugin-menu");
+  Begin(L"plugin menu: " + picked.Text);
+  const GUID guid = picked.Guid;
+  HANDLE result = CallOpenW(OPEN_PLUGINSMENU, &guid, 0);
   Report(L"OpenW returned " + std::wstring(result ? L"a handle" : L"no handle"));
   return result;
 }
 
 intptr_t FarHost::Configure(size_t entry) {
-  if (entry >= FDescription.ConfigMenu.size())
-    throw EHostError(L"the plugin has no configuration-menu entry " + std::to_wstring(entry + 1));
-  Begin(L"plugin configuration: " + FDescription.ConfigMenu[entry].Text);
+  const auto& picked = MenuEntryAt(FDescription.ConfigMenu, entry, L"configuration-menu");
+  Begin(L"plugin configuration: " + picked.Text);
   ConfigureInfo info{};
   info.StructSize = sizeof(ConfigureInfo);
-  const GUID guid = FDescription.ConfigMenu[entry].Guid;
+  const GUID guid = picked.Guid;
   info.Guid = &guid;
   const intptr_t result = FLibrary ? FLibrary->ConfigureW(&info) : 0;
   Report(L"ConfigureW returned " + std::to_wstring(result));
@@ -296,11 +300,7 @@ HANDLE FarHost::OpenCommandLine(const std::wstring& text) {
   OpenCommandLineInfo line{};
   line.StructSize = sizeof(OpenCommandLineInfo);
   line.CommandLine = passed.c_str();
-  OpenInfo info{};
-  info.StructSize = sizeof(OpenInfo);
-  info.OpenFrom = OPEN_COMMANDLINE;
-  info.Data = reinterpret_cast<intptr_t>(&line);
-  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  HANDLE result = CallOpenW(OPEN_COMMANDLINE, nullptr, reinterpret_cast<intptr_t>(&line));
   Report(L"OpenW returned " + std::wstring(result ? L"a handle" : L"no handle"));
   return result;
 }
@@ -311,11 +311,7 @@ HANDLE FarHost::OpenFromMacro(const std::vector<MacroArg>& args) {
   for (size_t i = 0; i < values.Info()->Count; ++i)
     described += (i ? L" " : L"") + MacroValues::Describe(values.Info()->Values[i]);
   Begin(L"macro call: " + described);
-  OpenInfo info{};
-  info.StructSize = sizeof(OpenInfo);
-  info.OpenFrom = OPEN_FROMMACRO;
-  info.Data = reinterpret_cast<intptr_t>(values.Info());
-  HANDLE result = FLibrary ? FLibrary->OpenW(&info) : nullptr;
+  HANDLE result = CallOpenW(OPEN_FROMMACRO, nullptr, reinterpret_cast<intptr_t>(values.Info()));
   // For a macro 0 means false, 1 or INVALID_HANDLE_VALUE true, anything else a FarMacroCall.
   if (!result)
     Report(L"OpenW returned 0 (macro result: false)");

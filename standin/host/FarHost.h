@@ -146,6 +146,8 @@ private:
   void ReadGlobalInfo();
   void ReadPluginInfo();
   void Begin(const std::wstring& what);
+  // Calls the plugin's OpenW with an OpenInfo of these fields; no handle without a plugin.
+  HANDLE CallOpenW(OPENFROM from, const GUID* guid, intptr_t data);
   void Report(const std::wstring& line);
   void DrawEditor(const EditorWindow& window);
   void CloseEditor(size_t index, const std::wstring& why);

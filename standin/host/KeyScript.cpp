@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "standin/host/HostError.h"
+#include "standin/host/HostText.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ constexpr std::pair<const wchar_t*, DWORD> Modifiers[] = {
     {L"Ctrl+", LEFT_CTRL_PRESSED}, {L"RCtrl+", RIGHT_CTRL_PRESSED}, {L"Alt+", LEFT_ALT_PRESSED},
     {L"RAlt+", RIGHT_ALT_PRESSED}, {L"Shift+", SHIFT_PRESSED},
 };
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
-      return false;
-  return true;
-}
 
 // A typed character: letters and digits carry their virtual key as a keyboard gives it.
 INPUT_RECORD CharKey(wchar_t ch, DWORD state) {

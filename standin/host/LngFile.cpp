@@ -8,14 +8,11 @@
 
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
+#include "standin/host/HostText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::wstring PathText(const fs::path& path) {
-  return Utf8ToWide(path.string());
-}
 
 [[noreturn]] void Fail(const fs::path& path, const std::wstring& what) {
   throw EHostError(L"language file " + PathText(path) + L": " + what);
@@ -72,20 +69,6 @@ std::wstring_view Trim(std::wstring_view line) {
   while (!line.empty() && std::iswspace(static_cast<wint_t>(line.back())))
     line.remove_suffix(1);
   return line;
-}
-
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(text[i])) !=
-        std::towlower(static_cast<wint_t>(prefix[i])))
-      return false;
-  return true;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
 }
 
 std::wstring Unescape(std::wstring_view text) {

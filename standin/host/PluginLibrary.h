@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/far3/Far3.h"
+#include "standin/host/SharedLibrary.h"
 
 class PluginLibrary {
 public:
@@ -12,7 +13,6 @@ public:
   // exports GetGlobalInfoW), loads it and resolves the six entry points. Raises EHostError
   // naming the folder, the file or the missing export.
   static std::unique_ptr<PluginLibrary> Load(const std::filesystem::path& folder);
-  ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
@@ -25,11 +25,10 @@ public:
   FARCONFIGUREW ConfigureW = nullptr;
   FAREXITFARW ExitFARW = nullptr;
 
-  // Takes ownership of a handle from dlopen.
-  PluginLibrary(std::filesystem::path path, void* handle)
-      : FPath(std::move(path)), FHandle(handle) {}
+  // Takes the loaded library and resolves the six entry points (EHostError names a missing one).
+  PluginLibrary(std::filesystem::path path, SharedLibrary library);
 
 private:
   std::filesystem::path FPath;
-  void* FHandle;
+  SharedLibrary FLibrary;
 };

@@ -17,15 +17,12 @@
 
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
+#include "standin/host/HostText.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::wstring PathText(const fs::path& path) {
-  return Utf8ToWide(path.string());
-}
 
 std::string ToHex(const std::vector<std::uint8_t>& data) {
   static const char digits[] = "0123456789abcdef";

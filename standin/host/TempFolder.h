@@ -6,7 +6,7 @@
 
 class TempFolder {
 public:
-  // Creates a fresh folder (mode 0700) under the system's temporary directory.
+  // Creates a fresh folder, private to the user, under the system's temporary directory.
   TempFolder();
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;

@@ -1,5 +1,5 @@
-// The host's private temporary folder on Windows, under the user's own temporary folder.
-#include "standin/host/TempFolder.h"
+// A private temporary folder on Windows, under the user's own temporary folder.
+#include "standin/host/PrivateFolder.h"
 
 #include <windows.h>
 
@@ -8,9 +8,7 @@
 
 #include "standin/host/HostError.h"
 
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
+std::filesystem::path MakePrivateFolder() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH)
@@ -20,29 +18,10 @@ TempFolder::TempFolder() {
     wchar_t name[64];
     std::swprintf(name, 64, L"farhost-%lu-%lu-%u", GetCurrentProcessId(), GetTickCount(), attempt);
     const std::wstring path = std::wstring(base, length) + name;
-    if (CreateDirectoryW(path.c_str(), nullptr)) {
-      FPath = path;
-      return;
-    }
+    if (CreateDirectoryW(path.c_str(), nullptr))
+      return path;
     if (GetLastError() != ERROR_ALREADY_EXISTS)
       break;
   }
   throw EHostError(L"cannot create a temporary folder under " + std::wstring(base, length));
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  fs::remove_all(FPath, error);
-}
-
-std::wstring TempFolder::NewName(const std::wstring& prefix) {
-  const std::wstring start = prefix.empty() ? L"FAR" : prefix.substr(0, 3);
-  for (;;) {
-    wchar_t number[16];
-    std::swprintf(number, 16, L"%05X", ++FCounter);
-    const fs::path candidate = FPath / (start + number + L".tmp");
-    std::error_code error;
-    if (!fs::exists(candidate, error))
-      return candidate.wstring();
-  }
 }
