@@ -1,7 +1,10 @@
-// The separator between directory and file names on the system the plugin runs on.
+// Path names on the system the plugin runs on: the separator, and paths as wide text.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+#include "platform/Text.h"
 
 #ifdef _WIN32
 inline constexpr wchar_t PathDelimiter = L'\\';
@@ -14,4 +17,23 @@ inline std::wstring IncludeTrailingPathDelimiter(const std::wstring& Directory) 
   if (!Directory.empty() && Directory.back() == PathDelimiter)
     return Directory;
   return Directory + PathDelimiter;
+}
+
+// A path as the wide text the host and the plugin use, and back. On Linux the bytes of a path
+// are taken as UTF-8 whatever the locale; on Windows paths are wide already (going through a
+// narrow string there would pass through the ANSI code page and lose what it cannot hold).
+inline std::wstring PathText(const std::filesystem::path& Path) {
+#ifdef _WIN32
+  return Path.wstring();
+#else
+  return Utf8ToWide(Path.string());
+#endif
+}
+
+inline std::filesystem::path PathFromText(const std::wstring& Text) {
+#ifdef _WIN32
+  return std::filesystem::path(Text);
+#else
+  return std::filesystem::path(WideToUtf8(Text));
+#endif
 }

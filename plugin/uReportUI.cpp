@@ -12,6 +12,7 @@
 #include "framework/FarListbox.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 
@@ -52,14 +53,6 @@ TReportTally TallyReport(const IVirusTotalReport& Report) {
     Tally.CaptionWidth = std::max<long long>(Tally.CaptionWidth, ReportItemCaption(*Item).size());
   }
   return Tally;
-}
-
-std::filesystem::path NativePath(const std::wstring& Name) {
-#ifdef _WIN32
-  return std::filesystem::path(Name);
-#else
-  return std::filesystem::path(WideToUtf8(Name));
-#endif
 }
 
 } // namespace
@@ -252,7 +245,7 @@ void TReportDialog::OpenAsText() {
   const std::wstring Name = TempFileName();
   {
     errno = 0;
-    std::ofstream File(NativePath(Name), std::ios::binary | std::ios::trunc);
+    std::ofstream File(PathFromText(Name), std::ios::binary | std::ios::trunc);
     if (File)
       File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
     if (!File || !File.flush())

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
 
@@ -111,9 +112,9 @@ PanelSnapshot ReadDirectoryPanel(const fs::path& directory, const std::wstring& 
   std::error_code error;
   const fs::path absolute = fs::absolute(directory, error).lexically_normal();
   if (error || !fs::is_directory(absolute, error))
-    throw EHostError(L"panel directory " + Utf8ToWide(directory.string()) + L" is not a directory");
+    throw EHostError(L"panel directory " + PathText(directory) + L" is not a directory");
   PanelSnapshot panel;
-  std::wstring text = Utf8ToWide(absolute.string());
+  std::wstring text = PathText(absolute);
   if (text.size() > 1 && text.back() == L'/')
     text.pop_back();
   panel.Directory = text;
@@ -124,7 +125,7 @@ PanelSnapshot ReadDirectoryPanel(const fs::path& directory, const std::wstring& 
     throw EHostError(L"panel directory " + text + L" cannot be read: " +
                      Utf8ToWide(error.message()));
   for (; it != fs::directory_iterator(); it.increment(error)) {
-    const std::wstring name = Utf8ToWide(it->path().filename().string());
+    const std::wstring name = PathText(it->path().filename());
     // A file removed while the folder is read is simply not on the panel.
     if (!Exists(it->path()))
       continue;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/console/VtConsole.h"
 #include "standin/host/DialogManager.h"
@@ -99,8 +100,7 @@ FarHost::FarHost(HostOptions options)
   if (!FOptions.Profile.empty()) {
     fs::create_directories(FOptions.Profile, error);
     if (error || !fs::is_directory(FOptions.Profile, error))
-      throw EHostError(L"profile folder " + Utf8ToWide(FOptions.Profile.string()) +
-                       L" cannot be created");
+      throw EHostError(L"profile folder " + PathText(FOptions.Profile) + L" cannot be created");
   }
   FSettings = std::make_unique<SettingsStore>(FOptions.Profile);
   FTemp = std::make_unique<TempFolder>();
@@ -141,7 +141,7 @@ void FarHost::Load() {
   if (FLoaded)
     return;
   FLibrary = PluginLibrary::Load(FOptions.PluginFolder);
-  FModuleName = Utf8ToWide(FLibrary->Path().string());
+  FModuleName = PathText(FLibrary->Path());
   FStartupInfo.ModuleName = FModuleName.c_str();
   LoadLanguage();
   ReadGlobalInfo();
@@ -161,7 +161,7 @@ const PluginStartupInfo& FarHost::AttachInProcess(const GUID& guid) {
   LoadLanguage();
   FDescription.Guid = guid;
   FSettings->Tree(GuidText(guid), false);
-  FModuleName = Utf8ToWide((FOptions.PluginFolder / "InProcess.so").string());
+  FModuleName = PathText(FOptions.PluginFolder / "InProcess.so");
   FStartupInfo.ModuleName = FModuleName.c_str();
   FLoaded = true;
   return FStartupInfo;
@@ -171,7 +171,7 @@ void FarHost::ReadGlobalInfo() {
   GlobalInfo info{};
   info.StructSize = sizeof(GlobalInfo);
   FLibrary->GetGlobalInfoW(&info);
-  const std::wstring name = Utf8ToWide(FLibrary->Path().filename().string());
+  const std::wstring name = PathText(FLibrary->Path().filename());
   const auto reject = [&](const std::wstring& why) {
     throw EHostError(L"plugin " + name + L" rejected: " + why);
   };
@@ -233,8 +233,8 @@ void FarHost::Info() {
   menu(L"Disk menu", d.DiskMenu);
   Report(L"Command prefix: " + (d.CommandPrefix.empty() ? L"(none)" : d.CommandPrefix));
   if (FLanguage)
-    Report(L"Language: " + FLanguage->Language + L" (" +
-           Utf8ToWide(FLanguage->Path.filename().string()) + L")");
+    Report(L"Language: " + FLanguage->Language + L" (" + PathText(FLanguage->Path.filename()) +
+           L")");
 }
 
 void FarHost::Begin(const std::wstring& what) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
 #include "standin/host/TerminalDisplay.h"
@@ -90,10 +91,10 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       command.Help = true;
       return command;
     } else if (arg == L"--plugin") {
-      o.PluginFolder = fs::path(WideToUtf8(value(arg)));
+      o.PluginFolder = PathFromText(value(arg));
       havePlugin = true;
     } else if (arg == L"--profile") {
-      o.Profile = fs::path(WideToUtf8(value(arg)));
+      o.Profile = PathFromText(value(arg));
       haveProfile = true;
     } else if (arg == L"--lang") {
       o.Language = value(arg);
@@ -112,9 +113,9 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
     } else if (arg == L"--headless") {
       command.Mode = HostMode::Headless;
     } else if (arg == L"--transcript") {
-      command.TranscriptFile = fs::path(WideToUtf8(value(arg)));
+      command.TranscriptFile = PathFromText(value(arg));
     } else if (arg == L"--panel") {
-      o.PanelDirectory = fs::path(WideToUtf8(value(arg)));
+      o.PanelDirectory = PathFromText(value(arg));
     } else if (arg == L"--current") {
       o.PanelCurrent = value(arg);
     } else if (arg == L"--panel-mode") {
@@ -197,7 +198,7 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
       if (!command.TranscriptFile.empty()) {
         transcript.open(command.TranscriptFile, std::ios::binary | std::ios::trunc);
         if (!transcript)
-          throw EHostError(L"transcript file " + Utf8ToWide(command.TranscriptFile.string()) +
+          throw EHostError(L"transcript file " + PathText(command.TranscriptFile) +
                            L" cannot be written");
       }
       display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
@@ -81,7 +82,7 @@ void FarHost::CloseEditor(size_t index, const std::wstring& why) {
   DrawEditor(*window);
   Step(L"editor window \"" + window->Title + L"\" (" + why + L")");
   std::error_code error;
-  const fs::path path = WideToUtf8(window->FileName);
+  const fs::path path = PathFromText(window->FileName);
   if (window->Flags & (EF_DELETEONCLOSE | EF_DELETEONLYFILEONCLOSE)) {
     fs::remove(path, error);
     // EF_DELETEONCLOSE also takes the folder when the file was the last thing in it.
@@ -100,7 +101,7 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
                          uintptr_t codePage) {
   if (!fileName || !*fileName)
     return EEC_OPEN_ERROR;
-  std::ifstream in(fs::path(WideToUtf8(fileName)), std::ios::binary);
+  std::ifstream in(PathFromText(fileName), std::ios::binary);
   if (!in)
     return EEC_OPEN_ERROR;
   std::ostringstream bytes;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
 #include "standin/host/HostText.h"

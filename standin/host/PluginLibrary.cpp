@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
-#include "standin/host/HostText.h"
 
 namespace fs = std::filesystem;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
 
@@ -20,6 +21,6 @@ fs::path MakePrivateFolder() {
   buffer.push_back('\0');
   // mkdtemp creates the folder with mode 0700 and a name nobody else can have taken.
   if (!::mkdtemp(buffer.data()))
-    throw EHostError(L"cannot create a temporary folder under " + Utf8ToWide(base.string()));
+    throw EHostError(L"cannot create a temporary folder under " + PathText(base));
   return buffer.data();
 }

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
-#include "standin/host/HostText.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -158,7 +158,8 @@ bool SettingsTree::Save() const {
     fs::permissions(FFile.parent_path(), fs::perms::owner_all, error);
   }
   const std::string text = KeyToJson(FRoot).dump(2) + "\n";
-  const fs::path temporary = FFile.string() + ".new";
+  fs::path temporary = FFile;
+  temporary += ".new";
 #ifdef _WIN32
   // The Windows build: the user's profile folder is private already; replace in one step.
   {
@@ -204,6 +205,6 @@ SettingsTree& SettingsStore::Tree(const std::wstring& guidText, bool local) {
   const std::wstring name = guidText + (local ? L".local" : L"");
   auto& tree = FTrees[name];
   if (!tree)
-    tree = std::make_unique<SettingsTree>(FProfile / "PluginsData" / (WideToUtf8(name) + ".json"));
+    tree = std::make_unique<SettingsTree>(FProfile / "PluginsData" / PathFromText(name + L".json"));
   return *tree;
 }

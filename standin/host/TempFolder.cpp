@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "standin/host/HostText.h"
+#include "platform/Path.h"
 #include "standin/host/PrivateFolder.h"
 
 namespace fs = std::filesystem;

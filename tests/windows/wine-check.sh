@@ -65,8 +65,11 @@ current=
 keys=
 case "$scenario" in
   known)
-    printf 'A sample the stand-in service has scanned already.\n' >"$work/panel/known.txt"
-    hash="$(sha256sum "$work/panel/known.txt" | cut -d' ' -f1)"
+    # A name beyond ASCII, with a space: the host's wide command line, the panel and the
+    # report's text must all carry it unchanged.
+    current='известный файл.txt'
+    printf 'A sample the stand-in service has scanned already.\n' >"$work/panel/$current"
+    hash="$(sha256sum "$work/panel/$current" | cut -d' ' -f1)"
     cat >"$work/known.json" <<JSON
 {
   "$hash": {
@@ -79,7 +82,6 @@ case "$scenario" in
 }
 JSON
     service_args=(--known "$work/known.json")
-    current=known.txt
     # "troj" keeps Alpha's row only; F4 opens the whole report as text; Esc closes the editor
     # window, then the dialog.
     keys='"troj" F4 Esc Esc'
@@ -114,7 +116,8 @@ status=0
   set -euo pipefail
   "$VT_WINE" "$1" --gtest_filter=WinHttpTrust.* --gtest_brief=1 >/dev/null
   status=0
-  VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
+  # Wine reads the command line in the Unix locale'"'"'s encoding.
+  LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
     --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
     status=$?
   cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
@@ -137,7 +140,7 @@ case "$scenario" in
     expect "the dialog filtered by \"troj\"" "$alpha" "$filtered"
     expect_not "the dialog filtered by \"troj\"" "$beta" "$filtered"
     text="$(screen 'editor window "VirusTotal" opened')"
-    for line in "$(msg 0)" "File: Z:\\" '\panel\known.txt' "Resource: $hash" \
+    for line in "$(msg 0)" "File: Z:\\" '\panel\известный файл.txt' "Resource: $hash" \
       'Detection ratio: 1 / 2' 'Alpha AV 1.2 | Trojan.Generic' 'beta scan 7'; do
       expect "the text report" "$line" "$text"
     done
