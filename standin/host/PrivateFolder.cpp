@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Path.h"
-#include "platform/Text.h"
 #include "standin/host/HostError.h"
 
 namespace fs = std::filesystem;

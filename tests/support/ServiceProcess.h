@@ -20,23 +20,9 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
+
 namespace vt::test {
-
-// A temporary folder removed with everything in it when the object goes.
-class ScratchDir {
-public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
-  // Writes content to Path()/name (bytes as given) and returns the file's path.
-  std::filesystem::path Write(const std::string& name, std::string_view content) const;
-
-private:
-  std::filesystem::path FPath;
-};
 
 class ServiceProcess {
 public:

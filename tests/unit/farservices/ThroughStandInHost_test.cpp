@@ -5,13 +5,12 @@
 #include <fstream>
 #include <map>
 
-#include <unistd.h>
-
 #include "framework/FarPanel.h"
 #include "framework/FarProgress.h"
 #include "framework/FarScreen.h"
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TestPlugin.h"
 
 namespace {
@@ -21,17 +20,9 @@ namespace fs = std::filesystem;
 class ThroughStandInHost : public ::testing::Test {
 protected:
   void SetUp() override {
-    const auto* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::temp_directory_path() /
-          (std::string("fwsvc-") + Info->name() + "-" + std::to_string(::getpid()));
-    fs::remove_all(Dir);
     fs::create_directories(Dir / "sub");
-    std::ofstream(Dir / "a.bin", std::ios::binary) << std::string(1234, 'a');
-    std::ofstream(Dir / "b c.txt", std::ios::binary) << "bc";
-  }
-  void TearDown() override {
-    std::error_code Error;
-    fs::remove_all(Dir, Error);
+    Scratch.Write("a.bin", std::string(1234, 'a'));
+    Scratch.Write("b c.txt", "bc");
   }
 
   HostOptions Options(const std::wstring& Current = {}) const {
@@ -42,7 +33,8 @@ protected:
     return Result;
   }
 
-  fs::path Dir;
+  vt::test::ScratchDir Scratch;
+  const fs::path& Dir = Scratch.Path();
 };
 
 TEST_F(ThroughStandInHost, PanelSnapshotOfARealDirectory) {

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
 #include "standin/host/HostCommandLine.h"
+#include "tests/support/ScratchDir.h"
 
 namespace hosttest {
 
@@ -21,26 +20,7 @@ namespace fs = std::filesystem;
 inline const fs::path MiniPluginDir = fs::path(VT_BUILD_DIR) / "plugins" / "MiniPlugin";
 
 // A fresh folder under the system's temporary directory, removed at the end of the test.
-class TempDir {
-public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = fs::temp_directory_path() /
-            (std::string("farhost-test-") + info->test_suite_name() + "-" + info->name() + "-" +
-             std::to_string(::getpid()));
-    fs::remove_all(FPath);
-    fs::create_directories(FPath);
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::remove_all(FPath, error);
-  }
-  const fs::path& Path() const { return FPath; }
-  fs::path operator/(const std::string& name) const { return FPath / name; }
-
-private:
-  fs::path FPath;
-};
+using TempDir = vt::test::ScratchDir;
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());

@@ -7,21 +7,17 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "tests/support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("vt-fs-" + std::to_string(::getpid()));
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
   std::wstring Write(const std::string& name, const std::string& content) {
-    std::ofstream(Dir / name, std::ios::binary) << content;
-    return Utf8ToWide((Dir / name).string());
+    return Utf8ToWide(Scratch.Write(name, content).string());
   }
-  fs::path Dir;
+  vt::test::ScratchDir Scratch;
+  const fs::path& Dir = Scratch.Path();
 };
 
 TEST_F(FileSystemTest, FindsEntriesWithTheirKind) {
@@ -60,4 +56,3 @@ TEST_F(FileSystemTest, OpenFailureNamesFileAndReason) {
     EXPECT_NE(e.Message().find(L"No such file"), std::wstring::npos);
   }
 }
-

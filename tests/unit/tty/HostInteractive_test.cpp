@@ -7,6 +7,7 @@
 
 #include "standin/host/FarHost.h"
 #include "standin/host/KeyScript.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -50,18 +51,13 @@ INPUT_RECORD Resize(int width, int height) {
 class HostInteractive : public testing::Test {
 protected:
   HostInteractive() {
-    fs::create_directories(Dir);
     HostOptions options;
     options.PanelDirectory = Dir;
     Host = std::make_unique<FarHost>(options);
     Host->SetInteractive(std::make_unique<QueuedKeys>(Keys), Display);
   }
-  ~HostInteractive() override {
-    Host.reset();
-    fs::remove_all(Dir);
-  }
-
-  const fs::path Dir = fs::temp_directory_path() / ("tty-host-" + std::to_string(::getpid()));
+  vt::test::ScratchDir Scratch;
+  const fs::path& Dir = Scratch.Path();
   std::deque<INPUT_RECORD> Keys;
   RecordingDisplay Display;
   std::unique_ptr<FarHost> Host;
