@@ -4,6 +4,6 @@
 #include <string>
 #include <string_view>
 
-// Letters compared as the host compares names and prefixes: case-blind, character by character.
+// Character by character, ignoring case.
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
