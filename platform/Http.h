@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class THttpTransferKind { Read, Written };
 
@@ -20,6 +21,7 @@ struct THttpRequest {
   std::string Url;            // https only: a key in the query or body never travels in the clear
   std::string_view Body;      // borrowed, not copied: it must outlive HttpPerform
   std::string ContentType;    // sent with a POST
+  std::vector<std::string> Headers; // further header lines ("Name: value"), sent as they are
   std::string CaBundle;       // a PEM file of roots to trust instead of the system's; "" = system's
   std::chrono::milliseconds ReceiveTimeout{90000}; // longest wait for the connection or for data
   THttpTransferHook OnTransfer;

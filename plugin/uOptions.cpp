@@ -14,6 +14,17 @@ const wchar_t* const KeyInitialScanTime = L"InitialScanTime";
 const wchar_t* const KeyDelayBetweenReportChecks = L"DelayBetweenReportChecks";
 const wchar_t* const KeyCommandLinePrefix = L"CommandLinePrefix";
 const wchar_t* const KeyUseRescanAPI = L"UseRescanAPI";
+const wchar_t* const KeyApiVersion = L"ApiVersion";
+const wchar_t* const KeyProxy = L"Proxy";
+const wchar_t* const KeyUploadPolicy = L"UploadPolicy";
+const wchar_t* const KeyRequestsPerMinute = L"RequestsPerMinute";
+const wchar_t* const KeyCacheHours = L"CacheHours";
+
+// A stored number outside [Low, High] (edited by hand, or from another version) is brought
+// back to the nearest bound rather than used as it stands.
+int32_t Clamped(int64_t Value, int32_t Low, int32_t High) {
+  return static_cast<int32_t>(Value < Low ? Low : Value > High ? High : Value);
+}
 
 // Closes the store on every way out of Load and Save.
 class TCloseGuard {
@@ -41,6 +52,11 @@ void TOptions::SetDefaults() {
   SetDelayBetweenReportChecks(20);
   SetCommandLinePrefix(L"vt");
   SetUseRescanAPI(false);
+  SetApiVersion(2);
+  SetProxy(L"");
+  SetUploadPolicy(upAutomatic);
+  SetRequestsPerMinute(4);
+  SetCacheHours(24);
   MarkModified();
 }
 
@@ -65,6 +81,11 @@ void TOptions::Load() {
       static_cast<int32_t>(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks)));
   SetCommandLinePrefix(ReadString(KeyCommandLinePrefix, CommandLinePrefix));
   SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
+  SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
+  SetProxy(ReadString(KeyProxy, Proxy));
+  SetUploadPolicy(Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), upAutomatic, upNever));
+  SetRequestsPerMinute(Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, 10000));
+  SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, 24 * 365));
   ClearModified();
 }
 
@@ -80,6 +101,11 @@ void TOptions::Save(bool Force) {
   WriteInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks);
   WriteString(KeyCommandLinePrefix, CommandLinePrefix);
   WriteBool(KeyUseRescanAPI, UseRescanAPI);
+  WriteInt64(KeyApiVersion, ApiVersion);
+  WriteString(KeyProxy, Proxy);
+  WriteInt64(KeyUploadPolicy, UploadPolicy);
+  WriteInt64(KeyRequestsPerMinute, RequestsPerMinute);
+  WriteInt64(KeyCacheHours, CacheHours);
   ClearModified();
 }
 

@@ -1,4 +1,4 @@
-// TOptions: the plugin's six settings, their defaults, storage and the upload size limit.
+// TOptions: the plugin's settings, their defaults, storage and the upload size limit.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,22 @@ public:
   void SetCommandLinePrefix(const std::wstring& Value) { UpdateString(CommandLinePrefix, Value); }
   bool GetUseRescanAPI() const noexcept { return UseRescanAPI; }
   void SetUseRescanAPI(bool Value) { UpdateBool(UseRescanAPI, Value); }
+  // The service's interface: 2 (the file API the plugin started with) or 3.
+  int32_t GetApiVersion() const noexcept { return ApiVersion; }
+  void SetApiVersion(int32_t Value) { UpdateInteger(ApiVersion, Value); }
+  // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy.
+  const std::wstring& GetProxy() const noexcept { return Proxy; }
+  void SetProxy(const std::wstring& Value) { UpdateString(Proxy, Value); }
+  // What happens to a file the service does not know yet.
+  enum TUploadPolicy : int32_t { upAutomatic = 0, upAsk = 1, upNever = 2 };
+  int32_t GetUploadPolicy() const noexcept { return UploadPolicy; }
+  void SetUploadPolicy(int32_t Value) { UpdateInteger(UploadPolicy, Value); }
+  // Requests a run over several files may send per minute; 0 = no limit.
+  int32_t GetRequestsPerMinute() const noexcept { return RequestsPerMinute; }
+  void SetRequestsPerMinute(int32_t Value) { UpdateInteger(RequestsPerMinute, Value); }
+  // How long a remembered report is reused by a run over several files; 0 = never.
+  int32_t GetCacheHours() const noexcept { return CacheHours; }
+  void SetCacheHours(int32_t Value) { UpdateInteger(CacheHours, Value); }
 
   // The size limit in bytes. A malformed text is reported in a warning box (with the position
   // of the offending character) every time it is evaluated, and 32 MiB is used instead.
@@ -46,4 +62,9 @@ private:
   int32_t DelayBetweenReportChecks = 0;
   std::wstring CommandLinePrefix;
   bool UseRescanAPI = false;
+  int32_t ApiVersion = 2;
+  std::wstring Proxy;
+  int32_t UploadPolicy = upAutomatic;
+  int32_t RequestsPerMinute = 4;
+  int32_t CacheHours = 24;
 };

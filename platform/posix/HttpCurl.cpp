@@ -124,6 +124,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
                                     "Accept:", "Expect:"};
   if (post)
     lines.push_back("Content-Type: " + Request.ContentType);
+  lines.insert(lines.end(), Request.Headers.begin(), Request.Headers.end());
   TCurlHeaders headers;
   for (const std::string& line : lines) {
     curl_slist* longer = curl_slist_append(headers.get(), line.c_str());

@@ -186,6 +186,8 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   std::wstring headers = L"Connection: keep-alive\r\nKeep-Alive: 300\r\n";
   if (post)
     headers += L"Content-Type: " + Utf8ToWide(Request.ContentType) + L"\r\n";
+  for (const std::string& line : Request.Headers)
+    headers += Utf8ToWide(line) + L"\r\n";
   const auto total = static_cast<DWORD>(post ? Request.Body.size() : 0);
   if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, total, 0))

@@ -78,16 +78,48 @@ TEST_F(OptionsTest, SixValuesRoundTripThroughTheRootKey) {
   EXPECT_EQ(Host.OpenSettingsHandles, 0);
 }
 
+TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAreBroughtInRange) {
+  TOptions Options;
+  EXPECT_EQ(Options.GetApiVersion(), 2);
+  EXPECT_EQ(Options.GetProxy(), L"");
+  EXPECT_EQ(Options.GetUploadPolicy(), TOptions::upAutomatic);
+  EXPECT_EQ(Options.GetRequestsPerMinute(), 4);
+  EXPECT_EQ(Options.GetCacheHours(), 24);
+
+  struct {
+    const wchar_t* Key;
+    int64_t Stored;
+    int32_t (TOptions::*Get)() const noexcept;
+    int32_t Expected;
+  } const Cases[] = {
+      {L"ApiVersion", 3, &TOptions::GetApiVersion, 3},
+      {L"ApiVersion", 7, &TOptions::GetApiVersion, 2},
+      {L"UploadPolicy", 1, &TOptions::GetUploadPolicy, TOptions::upAsk},
+      {L"UploadPolicy", -4, &TOptions::GetUploadPolicy, TOptions::upAutomatic},
+      {L"UploadPolicy", 9, &TOptions::GetUploadPolicy, TOptions::upNever},
+      {L"RequestsPerMinute", -1, &TOptions::GetRequestsPerMinute, 0},
+      {L"CacheHours", 0, &TOptions::GetCacheHours, 0},
+  };
+  for (const auto& Case : Cases) {
+    Host.Settings[L""][Case.Key] = {FST_QWORD, static_cast<uint64_t>(Case.Stored), L""};
+    Options.Load();
+    EXPECT_EQ((Options.*Case.Get)(), Case.Expected) << Case.Key << " = " << Case.Stored;
+  }
+  Host.Settings[L""][L"Proxy"] = {FST_STRING, 0, L"http://127.0.0.1:3128"};
+  Options.Load();
+  EXPECT_EQ(Options.GetProxy(), L"http://127.0.0.1:3128");
+}
+
 TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
   TOptions Options;
   Options.Load();
   Options.Save(false);
   EXPECT_EQ(SetCalls(), 0u);
   Options.Save(true);
-  EXPECT_EQ(SetCalls(), 6u);
+  EXPECT_EQ(SetCalls(), 11u);
   Options.SetMaxFileSizeStr(L"32M"); // same text: no change
   Options.Save(false);
-  EXPECT_EQ(SetCalls(), 6u);
+  EXPECT_EQ(SetCalls(), 11u);
 }
 
 TEST_F(OptionsTest, EmptyStoreKeepsDefaultsAndLongTimesKeepTheirLow32Bits) {
