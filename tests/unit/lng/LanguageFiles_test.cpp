@@ -153,6 +153,16 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   }
 }
 
+// The report's summary line has the 66 columns under the list of an 80-column window; the
+// stand-in's dates are short, Windows writes "12/28/2026 11:59:58 PM" in the United States.
+TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
+  const LanguageFile File = Read(GetParam());
+  ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  const std::wstring Summary =
+      FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
+  EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,
                          testing::Values("VirusTotalEng.lng", "VirusTotalRus.lng"),
                          [](const auto& Info) { return std::string(Info.param).substr(10, 3); });
