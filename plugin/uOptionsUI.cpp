@@ -56,6 +56,30 @@ void SetHidden(TFarDialog::TControl& Control, bool Hidden) {
   Control.SetFlags(TFarDialog::TControl::ChangeFlags(Control.Flags(), DIF_HIDDEN, Hidden, 0));
 }
 
+// Text cut at blanks into lines of at most Width columns; a longer word stands alone.
+std::vector<std::wstring> WrapWords(const std::wstring& Text, int32_t Width) {
+  std::vector<std::wstring> Lines;
+  std::wstring Line;
+  size_t i = 0;
+  while (i < Text.size()) {
+    while (i < Text.size() && Text[i] == L' ')
+      ++i;
+    const size_t End = std::min(Text.find(L' ', i), Text.size());
+    if (End == i)
+      break;
+    const std::wstring Word = Text.substr(i, End - i);
+    i = End;
+    if (!Line.empty() && static_cast<int32_t>(Line.size() + 1 + Word.size()) > Width) {
+      Lines.push_back(Line);
+      Line.clear();
+    }
+    Line += (Line.empty() ? L"" : L" ") + Word;
+  }
+  if (!Line.empty())
+    Lines.push_back(Line);
+  return Lines;
+}
+
 int HexDigit(wchar_t C) {
   if (C >= L'0' && C <= L'9')
     return C - L'0';
@@ -122,29 +146,6 @@ std::optional<int32_t> ParseDialogInteger(const std::wstring& Text) {
 }
 
 TOptionsDialog::TOptionsDialog() : TOkCancelDialog(OptionsDialogGuid) {}
-
-std::vector<std::wstring> WrapWords(const std::wstring& Text, int32_t Width) {
-  std::vector<std::wstring> Lines;
-  std::wstring Line;
-  size_t i = 0;
-  while (i < Text.size()) {
-    while (i < Text.size() && Text[i] == L' ')
-      ++i;
-    const size_t End = std::min(Text.find(L' ', i), Text.size());
-    if (End == i)
-      break;
-    const std::wstring Word = Text.substr(i, End - i);
-    i = End;
-    if (!Line.empty() && static_cast<int32_t>(Line.size() + 1 + Word.size()) > Width) {
-      Lines.push_back(Line);
-      Line.clear();
-    }
-    Line += (Line.empty() ? L"" : L" ") + Word;
-  }
-  if (!Line.empty())
-    Lines.push_back(Line);
-  return Lines;
-}
 
 void TOptionsDialog::CreateControls() {
   TOkCancelDialog::CreateControls();

@@ -75,6 +75,3 @@ extern const wchar_t* const SignUpUrl;
 // A 32-bit integer as the options dialog accepts it: leading blanks, then a signed decimal
 // number or a hexadecimal one introduced by "$", "x", "X", "0x" or "0X", and nothing after it.
 std::optional<int32_t> ParseDialogInteger(const std::wstring& Text);
-
-// Text cut at blanks into lines of at most Width columns; a word longer than that stands alone.
-std::vector<std::wstring> WrapWords(const std::wstring& Text, int32_t Width);
