@@ -1,5 +1,6 @@
 // Every dialog in both languages, at the sizes users have: texts inside their frames and
 // items, and hotkeys that reach one control each.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -105,6 +106,39 @@ TEST_P(LayoutAt80x25, ReportDialogShowsTheWholeSummaryAndDistinctHotkeys) {
 
   EXPECT_TRUE(Checked(Run, Shown(GetParam(), MOpenReport))) << Describe(Run);
   EXPECT_TRUE(Run.LayoutFaults.empty()) << Describe(Run);
+}
+
+// The other ways a check goes, each answered with Esc wherever it stops: whatever dialog a flow
+// shows, now or once it asks more of the user, is held to the same rules in both languages.
+TEST_P(LayoutAt80x25, DialogsOfEveryCheckFlowFit) {
+  struct TFlow {
+    const char* Name;
+    bool Known;
+    const char* ApiKey;
+    std::uint64_t UploadPolicy;
+    std::wstring Keys;
+  };
+  const TFlow Flows[] = {
+      {"known file, rescanned from its report", true, "e2e-test-key", 0, L"F5 Esc Esc Esc"},
+      {"unknown file, upload on request", false, "e2e-test-key", 1, L"Esc Esc Esc"},
+      {"unknown file, hash look-up only", false, "e2e-test-key", 2, L"Esc Esc Esc"},
+      {"no API key", false, "", 0, L"Esc Esc Esc"},
+  };
+  for (const TFlow& Flow : Flows) {
+    SCOPED_TRACE(Flow.Name);
+    vt::test::ScratchDir Known;
+    const std::string Content = Flow.Known ? "a sample with a large report" : "never seen before";
+    TCheck Check(
+        {"--known", KnownReportFile(Known, "a sample with a large report", LargeReport())});
+    ShowOn(Check, GetParam());
+    Check.Set("ApiKey", Flow.ApiKey);
+    Check.Set("UploadPolicy", Flow.UploadPolicy);
+    Check.AddFile("sample.exe", Content);
+
+    const TRun Run = Check.Menu(L"sample.exe", Flow.Keys);
+
+    EXPECT_TRUE(Run.LayoutFaults.empty()) << Describe(Run);
+  }
 }
 
 // The options dialog refusing a value: the dialog and its message, in the user's language.
