@@ -49,6 +49,24 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MBatchConfirmMany = 47, // runs over several files
+  MBatchHashing = 48,
+  MBatchLookingUp = 49,
+  MBatchUploading = 50,
+  MBatchPolling = 51,
+  MBatchNextRequest = 52,
+  MBatchUploadQuestion = 53,
+  MBatchUpload = 54,
+  MBatchDontUpload = 55,
+  MResultNotKnown = 56,
+  MResultNotUploaded = 57,
+  MResultNothing = 58,
+  MResultNotChecked = 59,
+  MResultError = 60,
+  MResultLost = 61,
+  MResultsSummary = 62,
+  MRememberedMinutes = 63,
+  MRememberedHours = 64,
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 65;

@@ -67,6 +67,10 @@ public:
   // bookkeeping); a test may type into the console queue here.
   std::function<void(const TranscriptStep&)> OnStep;
   PanelMode PanelKind = PanelMode::File;
+  // Items selected in the panel before the request.
+  std::vector<std::wstring> Selected;
+  // The host's profile folder (settings, remembered reports).
+  const std::filesystem::path& Profile() const { return FProfile.Path(); }
 
   TRun Menu(const std::wstring& Current, const std::wstring& Keys);
   TRun CommandLine(const std::wstring& Text, const std::wstring& Keys,
