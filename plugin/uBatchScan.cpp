@@ -77,7 +77,8 @@ void TBatchScan::HashAll() {
 void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
   const std::wstring Phase = FormatText(Msg(MBatchHashing), static_cast<int>(Index + 1),
                                         static_cast<int>(FItems.size()));
-  Show(Phase, &Item, L"", true);
+  // Drawn when the box allows it: a thousand small files must not cost a thousand drawings.
+  Show(Phase, &Item, L"", Index == 0);
   TFileEntry Entry;
   if (!FindFileEntry(Item.Path, Entry)) {
     Item.State = TBatchItem::Failed;
@@ -137,10 +138,12 @@ std::shared_ptr<TAnswer> TBatchScan::Send(const std::wstring& Phase, const TBatc
 }
 
 void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
-  Show(Phase, &Item, L"", true);
-  for (std::uint64_t Delay; (Delay = FPacer.Delay()) > 0;) {
+  Show(Phase, &Item, L"", false);
+  // A wait is shown at once: the user sees why nothing moves and for how long.
+  bool First = true;
+  for (std::uint64_t Delay; (Delay = FPacer.Delay()) > 0; First = false) {
     const auto Seconds = static_cast<int>((Delay + 999) / 1000);
-    Show(Phase, &Item, FormatText(Msg(MBatchNextRequest), Seconds), false);
+    Show(Phase, &Item, FormatText(Msg(MBatchNextRequest), Seconds), First);
     FPlugin.WaitSleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(Delay, WaitStep)));
   }
 }

@@ -18,6 +18,9 @@ namespace {
 // A report is a few tens of kilobytes; anything far larger is not one of ours.
 constexpr std::size_t MaxFileBytes = 4 * 1024 * 1024;
 constexpr int FormatVersion = 1;
+// Members of our own beside the service's: names the service never uses.
+constexpr const char* FormatMember = "far_plugin_format";
+constexpr const char* SavedMember = "far_plugin_saved";
 
 std::string DateText(double Date) {
   if (Date <= 0)
@@ -111,18 +114,16 @@ TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t No
   // reader (nesting depth included), and every member checked before it is used.
   try {
     const TVirusTotalJson Document = VirusTotalParseBody(Bytes);
-    const auto Format = Document->find("format");
-    const auto Saved = Document->find("saved");
-    const auto Body = Document->find("report");
+    const auto Format = Document->find(FormatMember);
+    const auto Saved = Document->find(SavedMember);
     if (!Document->is_object() || Format == Document->end() || *Format != FormatVersion ||
-        Saved == Document->end() || !Saved->is_number_integer() || Body == Document->end() ||
-        !Body->is_object())
+        Saved == Document->end() || !Saved->is_number_integer())
       return std::nullopt;
     const int64_t SavedAt = Saved->get<int64_t>();
     if (SavedAt > Now || Now - SavedAt > MaxAgeSeconds)
       return std::nullopt;
-    auto Report =
-        std::make_shared<TVirusTotalReport>(std::make_shared<const nlohmann::json>(*Body));
+    // The file is the report itself, read by the one reader of reports without a copy.
+    auto Report = std::make_shared<TVirusTotalReport>(Document);
     if (Report->GetStatus() != vtsReady || Lower(Report->GetSHA256()) != Lower(Sha256))
       return std::nullopt;
     return TRemembered{std::move(Report), SavedAt};
@@ -136,8 +137,9 @@ bool TReportStore::Save(const IVirusTotalReport& Report, int64_t Now) const {
   if (File.empty() || !EnsureFolder(FFolder))
     return false;
   try {
-    const nlohmann::json Document = {
-        {"format", FormatVersion}, {"saved", Now}, {"report", ReportJson(Report)}};
+    nlohmann::json Document = ReportJson(Report);
+    Document[FormatMember] = FormatVersion;
+    Document[SavedMember] = Now;
     WriteFileAtomically(File, Document.dump());
     return true;
   } catch (const std::exception&) {

@@ -143,7 +143,7 @@ TEST_F(Batch, ReportsAreRememberedAndADamagedOneIsAskedForAgain) {
   EXPECT_TRUE(Second.Shows(Age.substr(0, Age.find(L'%')))) << WideToUtf8(Second.Transcript);
 
   // A damaged file is as good as none: the file is looked up again and written anew.
-  std::ofstream(RememberedFile(Check, KnownA), std::ios::trunc) << "{\"format\": 1, \"sav";
+  std::ofstream(RememberedFile(Check, KnownA), std::ios::trunc) << "{\"far_plugin_format\": 1, \"far_";
   Check.Menu(L"", L"Esc");
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 3u);
   std::ifstream In(RememberedFile(Check, KnownA));

@@ -115,8 +115,9 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
   EXPECT_FALSE(Store.Find(WideSha, 0, 1000)) << "an age of 0 reuses nothing";
   EXPECT_FALSE(Store.Find(WideSha, 3600, 999)) << "saved in the future";
 
-  for (const std::string& Damage : std::vector<std::string>{"", "{\"format\":1,\"saved\":1000,\"report\":", "[]",
-                                   "{\"format\":\"1\",\"saved\":1000,\"report\":{}}",
+  for (const std::string& Damage : std::vector<std::string>{"", "{\"far_plugin_format\":1,\"far_plugin_saved\":1000,", "[]",
+                                   "{\"far_plugin_format\":\"1\",\"far_plugin_saved\":1000}",
+                                   "{\"far_plugin_format\":1,\"far_plugin_saved\":1000}",
                                    std::string(100000, '[')}) {
     std::ofstream(PathFromText(Store.FileOf(WideSha)), std::ios::trunc) << Damage;
     EXPECT_FALSE(Store.Find(WideSha, 3600, 1000)) << Damage.substr(0, 40);
