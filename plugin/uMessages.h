@@ -63,6 +63,25 @@ enum TMessage : int {
   MOptNumberRange = 58, // %d, %d: the lowest and highest value accepted
   MOptBadPrefix = 59,
   MOptBadProxy = 60,
+  MBatchConfirmMany = 61, // runs over several files
+  MBatchHashing = 62,
+  MBatchLookingUp = 63,
+  MBatchUploading = 64,
+  MBatchPolling = 65,
+  MBatchNextRequest = 66,
+  MBatchUploadQuestion = 67,
+  MBatchUpload = 68,
+  MBatchDontUpload = 69,
+  MResultNotKnown = 70,
+  MResultNotUploaded = 71,
+  MResultNothing = 72,
+  MResultNotChecked = 73,
+  MResultError = 74,
+  MResultLost = 75,
+  MResultsSummary = 76,
+  MRememberedMinutes = 77,
+  MRememberedHours = 78,
+  MBatchUploadShared = 79,
 };
 
-inline constexpr int MessageCount = 61;
+inline constexpr int MessageCount = 80;
