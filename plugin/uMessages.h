@@ -49,6 +49,16 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MReportDialogTitle = 47, // %s plugin title, %s file name, %d detected, %d engines
+  MVerdictClean = 48,      // report rows: the verdict column of an engine that found nothing
+  MVerdictNone = 49,       // ... of an engine that gave no verdict (unsupported type, timeout)
+  MVerdictDetected = 50,   // ... of a detection the engine did not name
+  MReportKeys = 51,        // the report dialog's key line
+  MReportSha256 = 52,      // report text
+  MReportSha1 = 53,
+  MReportMd5 = 54,
+  MReportWebPage = 55,
+  MNoSha256 = 56, // the SHA-256, the web page or its address asked of a report without it
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 57;

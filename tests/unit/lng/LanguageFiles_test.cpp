@@ -11,10 +11,9 @@
 
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/uMessages.h"
 
 namespace {
-
-constexpr int MessageCount = 47;
 
 struct LanguageFile {
   std::string Header;
@@ -73,7 +72,8 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {9, "s"}, {20, "ddds"}, {29, "dd"}, {39, "d"}, {40, "d"}, {41, "d"}, {42, "d"},
+    {9, "s"},  {20, "ddds"}, {29, "dd"}, {39, "d"},
+    {40, "d"}, {41, "d"},    {42, "d"},  {MReportDialogTitle, "ssdd"},
 };
 
 class LanguageFileTest : public testing::TestWithParam<const char*> {};
@@ -105,6 +105,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   EXPECT_NO_THROW(FormatText(File.Messages[9], std::wstring(L"OpenW")));
   EXPECT_NO_THROW(FormatText(File.Messages[20], 1, 2, 3, std::wstring(L"2024-01-01")));
   EXPECT_NO_THROW(FormatText(File.Messages[29], 1, 70));
+  EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitle], std::wstring(L"VirusTotal"),
+                             std::wstring(L"setup.exe"), 3, 70));
   for (int Number : {40, 41, 42})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
   // The upload limit is a 64-bit number and must come out whole.
