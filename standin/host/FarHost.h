@@ -139,11 +139,8 @@ public:
   intptr_t EditorControl(intptr_t editorId, EDITOR_CONTROL_COMMANDS command, intptr_t param1,
                          void* param2);
   size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
+  // Notes the text in the transcript ("clipboard: TEXT"); the system's clipboard is left alone.
   BOOL CopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data);
-
-  // What the plugin last put on the clipboard (the system's clipboard is left alone); none until
-  // it does, empty after it emptied it.
-  const std::optional<std::wstring>& Clipboard() const { return FClipboard; }
 
 private:
   void BuildTables();
@@ -193,7 +190,6 @@ private:
   int FNextWindow = 1;
   std::vector<std::unique_ptr<EditorWindow>> FEditors;
   intptr_t FNextEditorId = 1;
-  std::optional<std::wstring> FClipboard;
   HostDisplay* FDisplay = nullptr;
   // After a resize: windows pushed before it saved a background of the old size, and a dialog
   // lays itself out again only after it hears of the resize, so the screen is redrawn whole.
