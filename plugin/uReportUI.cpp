@@ -187,10 +187,12 @@ void TReportDialog::Clear() {
 void TReportDialog::SetSize(int32_t Width, int32_t Height) {
   TSearchDialog::SetSize(Width, Height);
   GrowList(-2);
+  // The whole width under the list: at 80 columns the counts and a long date and time need it,
+  // and the key line below takes the same.
   for (TLabel* Line : {FSummaryLabel, FKeysLabel}) {
     PlaceControl(Line);
-    Line->SetLeft(List()->Left() + 2);
-    Line->SetWidth(List()->Width() - 4);
+    Line->SetLeft(List()->Left());
+    Line->SetWidth(List()->Width());
   }
   FRescanButton->SetTop(OkButton()->Top());
   FTextButton->SetTop(OkButton()->Top());
