@@ -82,6 +82,16 @@ enum TMessage : int {
   MRememberedMinutes = 77,
   MRememberedHours = 78,
   MBatchUploadShared = 79,
+  MReportDialogTitle = 80, // %s plugin title, %s file name, %d detected, %d engines
+  MVerdictClean = 81,      // report rows: the verdict column of an engine that found nothing
+  MVerdictNone = 82,       // ... of an engine that gave no verdict (unsupported type, timeout)
+  MVerdictDetected = 83,   // ... of a detection the engine did not name
+  MReportKeys = 84,        // the report dialog's key line
+  MReportSha256 = 85,      // report text
+  MReportSha1 = 86,
+  MReportMd5 = 87,
+  MReportWebPage = 88,
+  MNoSha256 = 89, // the SHA-256, the web page or its address asked of a report without it
 };
 
-inline constexpr int MessageCount = 80;
+inline constexpr int MessageCount = 90;

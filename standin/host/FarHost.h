@@ -141,6 +141,8 @@ public:
   intptr_t EditorControl(intptr_t editorId, EDITOR_CONTROL_COMMANDS command, intptr_t param1,
                          void* param2);
   size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
+  // Notes the text in the transcript ("clipboard: TEXT"); the system's clipboard is left alone.
+  BOOL CopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data);
 
 private:
   void BuildTables();

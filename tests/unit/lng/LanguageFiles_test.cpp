@@ -74,7 +74,7 @@ std::string Conversions(const std::wstring& Format) {
 const std::map<int, std::string> Arguments = {
     {MExceptionIn, "s"},     {MSummary, "ddds"},         {MReportDetections, "dd"},
     {MFileTooLarge, "d"},    {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
-    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},
+    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MReportDialogTitle, "ssdd"},
     {MBatchConfirmMany, "d"}, {MBatchHashing, "dd"},    {MBatchLookingUp, "dd"},
     {MBatchUploading, "dd"},  {MBatchPolling, "d"},     {MBatchNextRequest, "d"},
     {MBatchUploadQuestion, "d"}, {MResultError, "s"},   {MResultsSummary, "dddd"},
@@ -148,6 +148,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   EXPECT_NO_THROW(FormatText(File.Messages[MExceptionIn], std::wstring(L"OpenW")));
   EXPECT_NO_THROW(FormatText(File.Messages[MSummary], 1, 2, 3, std::wstring(L"2024-01-01")));
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDetections], 1, 70));
+  EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitle], std::wstring(L"VirusTotal"),
+                             std::wstring(L"setup.exe"), 3, 70));
   for (int Number : {MSizeDigitMisplaced, MSizeUnitMisplaced, MSizeInvalidChar})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
   EXPECT_NO_THROW(FormatText(File.Messages[MOptNumberRange], 1, 3600));
@@ -178,6 +180,8 @@ TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
   const std::wstring Summary =
       FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
   EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
+  // The line of the dialog's keys below it has the same columns.
+  EXPECT_LE(File.Messages[MReportKeys].size(), 66u) << WideToUtf8(File.Messages[MReportKeys]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,
