@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
+#include "standin/host/ResultLog.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,8 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
   window->FileName = fileName;
   window->Title = title && *title ? title : fileName;
   window->Lines = DecodeEditorText(bytes.str(), codePage);
+  if (ResultLog* log = ResultLog::Current())
+    log->Editor(window->Title, window->Lines);
   window->Flags = flags;
   window->CodePage = codePage;
   const int w = FScreen.Width(), h = FScreen.Height();

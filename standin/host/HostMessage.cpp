@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
 #include "standin/host/MessageBox.h"
+#include "standin/host/ResultLog.h"
 
 const wchar_t* FarHost::GetMsg(const GUID* pluginId, intptr_t msgId) {
   if (!IsPluginGuid(pluginId))
@@ -143,5 +144,7 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* con
   }
   PopWindow(window);
   FScreen.Restore(under);
+  if (ResultLog* log = ResultLog::Current())
+    log->Box(model.Warning, model.Body, model.Buttons.size(), result);
   return result;
 }
