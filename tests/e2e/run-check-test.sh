@@ -71,9 +71,13 @@ printf '%s%s%s' 'X5O!P%@AP[4\PZX54(P^)7CC)7}$' 'EICAR-STANDARD-ANTIVIRUS-' 'TEST
 head -c 5000 /dev/urandom >unknown.bin
 : >empty.txt
 
-SAMPLE_TABLE='Alpha AV 1.2  |  Trojan.Generic
-Gamma         |  Malware.X
-beta scan 7   |'
+# A detection is marked "!", a clean engine says so (in the plugin's language).
+SAMPLE_TABLE='! Alpha AV 1.2  |  Trojan.Generic
+! Gamma         |  Malware.X
+  beta scan 7   |  clean'
+SAMPLE_TABLE_RU='! Alpha AV 1.2  |  Trojan.Generic
+! Gamma         |  Malware.X
+  beta scan 7   |  чисто'
 
 # Detected: the sample's every row, sorted as the dialog has them, then the verdict.
 run "$QUICK" sample.com
@@ -89,9 +93,9 @@ run "$QUICK" unknown.bin
 expect "clean: exit status" 0 "$STATUS"
 expect "clean: verdict" "unknown.bin: clean, detected by 0 of 70 engines" "$(tail -n 1 <<<"$OUT")"
 expect "clean: lines" 71 "$(wc -l <<<"$OUT")"
-expect "clean: engine rows" 70 "$(head -n 70 <<<"$OUT" | grep -cE '^[A-Za-z].*  \|$')"
+expect "clean: engine rows" 70 "$(head -n 70 <<<"$OUT" | grep -cE '^  [A-Za-z].*  \|  clean$')"
 for engine in 'Acronis 1.2.0.121' 'Bkav 2.0.0.1' 'TrendMicro-HouseCall 10.0.0.1040' 'Zoner 2.2.2.0'; do
-  grep -q "^$engine  *|$" <<<"$OUT" || fail "clean: no row for $engine"
+  grep -q "^  $engine  *|  clean$" <<<"$OUT" || fail "clean: no row for $engine"
 done
 left_over "clean"
 
@@ -122,7 +126,7 @@ left_over "two files"
 
 # The screens only when asked for, here in Russian into a file; stdout stays the same.
 run "$QUICK" --lang Russian --transcript="$WORK/transcript.txt" sample.com
-expect "transcript: stdout" "$SAMPLE_TABLE
+expect "transcript: stdout" "$SAMPLE_TABLE_RU
 sample.com: detected by 2 of 3 engines" "$OUT"
 grep -q 'Alpha AV' "$WORK/transcript.txt" || fail "transcript: no report dialog in it"
 LC_ALL=C.UTF-8 grep -qP '[\x{0410}-\x{044F}]' "$WORK/transcript.txt" || fail "transcript: no Russian text in it"
