@@ -89,6 +89,7 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* con
   if (model.Buttons.empty()) {
     // A box without buttons stays on the screen and the call returns at once: this is how
     // progress is shown, and the moment keys typed during the operation reach the console.
+    FlushDuringOperation();
     DrawMessageBox(FScreen, model);
     Step(kind + L" without buttons" +
          std::wstring(flags & FMSG_KEEPBACKGROUND ? L", redrawn in place" : L""));

@@ -30,6 +30,8 @@ PluginLibrary::PluginLibrary(fs::path path, SharedLibrary library)
   Resolve(FLibrary, "OpenW", OpenW, FPath);
   Resolve(FLibrary, "ConfigureW", ConfigureW, FPath);
   Resolve(FLibrary, "ExitFARW", ExitFARW, FPath);
+  ProcessSynchroEventW =
+      reinterpret_cast<FARPROCESSSYNCHROEVENTW>(FLibrary.Find("ProcessSynchroEventW"));
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const fs::path& folder) {

@@ -24,6 +24,8 @@ public:
   FAROPENW OpenW = nullptr;
   FARCONFIGUREW ConfigureW = nullptr;
   FAREXITFARW ExitFARW = nullptr;
+  // Optional, as in the host: only a plugin that exports it hears of ACTL_SYNCHRO.
+  FARPROCESSSYNCHROEVENTW ProcessSynchroEventW = nullptr;
 
   // Takes the loaded library and resolves the six entry points (EHostError names a missing one).
   PluginLibrary(std::filesystem::path path, SharedLibrary library);

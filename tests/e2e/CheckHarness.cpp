@@ -180,6 +180,9 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Options.PanelDirectory = FPanel.Path();
   Options.PanelCurrent = Current;
   Options.PanelKind = PanelKind;
+  Options.Language = Language;
+  Options.Width = Width;
+  Options.Height = Height;
 
   TRun Result;
   FarHost Host(Options);

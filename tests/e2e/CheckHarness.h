@@ -67,6 +67,10 @@ public:
   // bookkeeping); a test may type into the console queue here.
   std::function<void(const TranscriptStep&)> OnStep;
   PanelMode PanelKind = PanelMode::File;
+  // The host's interface language and window size.
+  std::wstring Language = L"English";
+  int Width = 80;
+  int Height = 25;
 
   TRun Menu(const std::wstring& Current, const std::wstring& Keys);
   TRun CommandLine(const std::wstring& Text, const std::wstring& Keys,
@@ -74,10 +78,11 @@ public:
   TRun Macro(const std::vector<std::wstring>& Args, const std::wstring& Keys,
              const std::wstring& Current = L"");
   TRun Configure(const std::wstring& Keys);
-
-private:
+  // Several requests in one host session (the plugin stays loaded between them).
   TRun Run(const std::wstring& Current, const std::wstring& Keys,
            const std::function<void(FarHost&)>& Action);
+
+private:
   void WriteSettings() const;
   std::filesystem::path SettingsFile() const;
 
