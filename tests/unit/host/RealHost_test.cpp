@@ -1,5 +1,7 @@
 // The stand-in host where it follows the real host: command-line prefixes, the editor opened
 // under a modal window, a console resize during an operation.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
@@ -111,4 +113,30 @@ TEST(RealHost, AResizeDuringAnOperationLeavesAWindowSizeRecordForTheHost) {
     EXPECT_TRUE(Has(T, L"drawing stops, a window-size record waits")) << WideToUtf8(T);
     EXPECT_TRUE(Has(T, L"no window-size record in the input queue")) << WideToUtf8(T);
   }
+}
+
+namespace {
+
+std::vector<std::pair<void*, std::thread::id>> Delivered;
+
+intptr_t WINAPI RecordSynchro(const ProcessSynchroEventInfo* Info) {
+  Delivered.emplace_back(Info->Param, std::this_thread::get_id());
+  return 0;
+}
+
+} // namespace
+
+TEST(RealHost, SynchroAskedFromAnyThreadIsDeliveredOnTheMainThreadBetweenKeys) {
+  TempDir Dir;
+  FarHost Host(Options(Dir, L"Enter"));
+  Host.SetSynchroHandler(&RecordSynchro);
+  Delivered.clear();
+  int Marker = 0;
+  std::thread Worker([&] { EXPECT_EQ(Host.AdvControl(nullptr, ACTL_SYNCHRO, 0, &Marker), 0); });
+  Worker.join();
+  EXPECT_TRUE(Delivered.empty()) << "nothing runs on the asking thread";
+  Host.NextKey();
+  ASSERT_EQ(Delivered.size(), 1u);
+  EXPECT_EQ(Delivered[0].first, &Marker);
+  EXPECT_EQ(Delivered[0].second, std::this_thread::get_id());
 }
