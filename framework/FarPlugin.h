@@ -1,4 +1,4 @@
-// The plugin object the six entry points forward to, its registration and its cached records.
+// The plugin object the entry points forward to, its registration and its cached records.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// Finding the plugin library in its folder and resolving its six entry points.
+// Finding the plugin library in its folder and resolving its entry points.
 #include "standin/host/PluginLibrary.h"
 
 #include <algorithm>
