@@ -49,6 +49,20 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MOptRequestsPerMinute = 47, // options dialog: the later settings
+  MOptCacheHours = 48,
+  MOptProxy = 49,
+  MOptApiVersion = 50,
+  MOptApiVersion2 = 51,
+  MOptApiVersion3 = 52,
+  MOptUploadPolicy = 53,
+  MOptUploadAutomatic = 54,
+  MOptUploadAsk = 55,
+  MOptUploadNever = 56,
+  MOptUploadPrivacy = 57,
+  MOptNumberRange = 58, // %d, %d: the lowest and highest value accepted
+  MOptBadPrefix = 59,
+  MOptBadProxy = 60,
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 61;

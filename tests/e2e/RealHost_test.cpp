@@ -45,8 +45,8 @@ TEST(RealHost, LongMessagesReadWholeInBothLanguagesAt80x25And60x20) {
       SCOPED_TRACE(WideToUtf8(Language) + " " + std::to_string(Width));
       TCheck Check;
       Check.Language = Language;
-      Check.Width = Width;
-      Check.Height = Height;
+      Check.ScreenWidth = Width;
+      Check.ScreenHeight = Height;
       Check.AddFile("sample.exe", KnownContent);
 
       // The longest plain message: the service throttled the request.
@@ -121,8 +121,8 @@ TEST(RealHost, APrefixChangedInTheOptionsWorksOnTheCommandLineInTheSameSession) 
   Check.Set("CommandLinePrefix", "vt");
 
   bool OldPrefixRefused = false;
-  // Options: key, size, wait, delay, prefix ("scan"), Enter; then the report, closed with Esc.
-  const TRun Run = Check.Run(L"", L"Tab Tab Tab Tab \"scan\" Enter Esc", [&](FarHost& Host) {
+  // Options: the prefix line by its hotkey, "scan", Enter; then the report, closed with Esc.
+  const TRun Run = Check.Run(L"", L"Alt+p \"scan\" Enter Esc", [&](FarHost& Host) {
     Host.Configure();
     Host.OpenCommandLine(L"scan:sample.exe");
     try {
