@@ -483,7 +483,11 @@ void TReportDialog::OpenAsText() {
       throw EOSError(L"Cannot write file \"" + Name + L"\". " +
                      Utf8ToWide(std::generic_category().message(errno)));
   }
+  // From a dialog the host opens the editor modal (the call returns when it is closed); the
+  // temporary file must leave nothing in the user's edit history or position cache.
   intptr_t EditorId = -1;
   TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,
-                   EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE, 0, 1, 65001);
+                   EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE | EF_DISABLEHISTORY |
+                       EF_DISABLESAVEPOS,
+                   0, 1, 65001);
 }
