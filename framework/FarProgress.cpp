@@ -79,11 +79,17 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
     FForceRedraw = true;
     FShown = true;
   }
+  if (&Lines != &FLines)
+    FLines = Lines;
   if (Force)
     FForceRedraw = true;
-  if (!UpdateDue())
-    return;
+  if (UpdateDue())
+    Draw();
+  if (CheckEscape)
+    CheckKeys();
+}
 
+void TFarProgress::Draw() {
   FARMESSAGEFLAGS Flags = FMSG_LEFTALIGN;
   if (FForceRedraw)
     FForceRedraw = false;
@@ -93,9 +99,9 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
   // Equal widths keep the box the same size from one drawing to the next; the title is only cut.
   const std::size_t Width = static_cast<std::size_t>(FLineWidth);
   std::vector<std::wstring> BoxLines;
-  BoxLines.reserve(Lines.size());
-  for (std::size_t I = 0; I < Lines.size(); ++I) {
-    std::wstring Line = Lines[I];
+  BoxLines.reserve(FLines.size());
+  for (std::size_t I = 0; I < FLines.size(); ++I) {
+    std::wstring Line = FLines[I];
     if (Line.size() > Width)
       Line.resize(Width);
     else if (I > 0)
@@ -105,9 +111,9 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
 
   FLastUpdate = TickSource();
   Message(BoxLines, Flags, 0);
+}
 
-  if (!CheckEscape)
-    return;
+void TFarProgress::CheckKeys() {
   KEY_EVENT_RECORD Key{};
   // Keys other than Esc are dropped: they were typed at the box, not at the host.
   while (TFarScreen::ReadKey(Key, false)) {
@@ -116,9 +122,25 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
       FForceRedraw = true;
       if (OnAbort)
         OnAbort(*this, Abort);
-      if (Abort)
+      if (Abort) {
+        // Further presses of the same impatience must not answer the next box.
+        DiscardPendingKeys();
         throw ESilentAbort();
+      }
     }
+  }
+}
+
+void TFarProgress::Poll() {
+  if (FShown)
+    Show(FLines, false);
+  else if (CheckEscape)
+    CheckKeys();
+}
+
+void TFarProgress::DiscardPendingKeys() {
+  KEY_EVENT_RECORD Key{};
+  while (TFarScreen::ReadKey(Key, false)) {
   }
 }
 

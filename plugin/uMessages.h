@@ -49,6 +49,10 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MFileIsEmpty = 47,    // nothing to check; the name follows on the next line
+  MNotAFile = 48,       // a folder or a device; the name follows
+  MReportNotReady = 49, // polls after an upload or rescan found no report
+  MScanRefused = 50,    // an upload or rescan answered "not found"; the service's words follow
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 51;

@@ -5,6 +5,7 @@
 
 #include "platform/SecretText.h"
 #include "plugin/uMessages.h"
+#include "plugin/uSizeLimit.h"
 
 namespace {
 
@@ -113,39 +114,10 @@ int64_t TOptions::MaxFileSize() {
   if (CachedMaxFileSize >= 0)
     return CachedMaxFileSize;
 
-  enum { Start, Number, AfterNumber, Done } State = Start;
-  constexpr int64_t Max = std::numeric_limits<int64_t>::max();
-  int64_t Value = 0;
-  int ErrorMessage = -1;
-  size_t Position = 0;
-  for (size_t i = 0; i < MaxFileSizeStr.size() && ErrorMessage < 0; ++i) {
-    const wchar_t C = MaxFileSizeStr[i];
-    Position = i + 1;
-    if (C == L'\t' || C == L' ') {
-      if (State == Number)
-        State = AfterNumber;
-    } else if (C >= L'0' && C <= L'9') {
-      if (State == Start)
-        State = Number;
-      if (State == Number)
-        // A number beyond 64 bits is clamped to the largest limit rather than wrapping round
-        // to a negative (refuse-everything) one.
-        Value = Value > (Max - (C - L'0')) / 10 ? Max : Value * 10 + (C - L'0');
-      else
-        ErrorMessage = MSizeDigitMisplaced;
-    } else if (C == L'K' || C == L'k' || C == L'M' || C == L'm' || C == L'G' || C == L'g') {
-      if (State == Number || State == AfterNumber) {
-        const int Shift = (C == L'K' || C == L'k') ? 10 : (C == L'M' || C == L'm') ? 20 : 30;
-        Value = Value > (Max >> Shift) ? Max : Value << Shift;
-        State = Done;
-      } else {
-        ErrorMessage = MSizeUnitMisplaced;
-      }
-    } else {
-      ErrorMessage = MSizeInvalidChar;
-    }
-  }
-
+  const TSizeLimit Limit = ParseSizeLimit(MaxFileSizeStr);
+  const int ErrorMessage = Limit.Error;
+  const size_t Position = Limit.Position;
+  const int64_t Value = Limit.Bytes;
   if (ErrorMessage >= 0) {
     ShowError(FormatText(GetMessageText(ErrorMessage), static_cast<int>(Position)));
     return DefaultMaxFileSize;
