@@ -202,6 +202,19 @@ TEST(Check, MissingFileShowsItsName) {
   EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"gone.exe"));
 }
 
+// A name that is not UTF-8 cannot be named in the host's wide text: the panel shows it with a
+// replacement character, and that name is found nowhere, rather than crashing the check.
+TEST(Check, FileNameThatIsNotUtf8IsNotFound) {
+  TCheck Check;
+  Check.AddFile("bad\xFF.bin", "a name in another encoding");
+
+  const TRun Run = Check.Menu(L"bad\uFFFD.bin", L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MFileNotFound)));
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
+}
+
 TEST(Check, UnreadableFileEndsInTheExceptionReportWithTheSystemsReason) {
   // The file is there when it is looked up and gone when it is opened: it vanished in between.
   TCheck Check;
