@@ -156,6 +156,7 @@ struct TExchange {
   std::condition_variable Changed;
   bool Abandoned = false;
   bool Done = false;
+  bool Pending = false; // a block has moved and the caller has not reported it yet
   THttpResult Result;
   std::atomic<int64_t> Written{0};
   std::atomic<int64_t> Read{0};
@@ -164,6 +165,16 @@ struct TExchange {
   // from the caller's thread cancels the worker's blocking call.
   std::atomic<HINTERNET> Request{nullptr};
 };
+
+// Counts a block that moved and waits until the caller has reported it (or left), so that the
+// caller's hook sees every block as it goes, as it would on its own thread.
+void Advance(TExchange& exchange, std::atomic<int64_t>& counter, int64_t bytes) {
+  std::unique_lock lock(exchange.Lock);
+  counter += bytes;
+  exchange.Pending = true;
+  exchange.Changed.notify_all();
+  exchange.Changed.wait(lock, [&exchange] { return !exchange.Pending || exchange.Abandoned; });
+}
 
 void CloseRequest(TExchange& exchange) {
   if (HINTERNET handle = exchange.Request.exchange(nullptr))
@@ -248,8 +259,9 @@ THttpResult Perform(TExchange& exchange) {
   if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, total, 0))
     return FailedNow();
-  exchange.Written +=
-      HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF | WINHTTP_QUERY_FLAG_REQUEST_HEADERS);
+  Advance(
+      exchange, exchange.Written,
+      HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF | WINHTTP_QUERY_FLAG_REQUEST_HEADERS));
 
   // The body goes out in blocks so that the caller sees the upload advance.
   std::vector<char> block;
@@ -263,7 +275,7 @@ THttpResult Perform(TExchange& exchange) {
     if (written == 0)
       return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
     sent += written;
-    exchange.Written += written;
+    Advance(exchange, exchange.Written, written);
   }
 
   if (!WinHttpReceiveResponse(request, nullptr))
@@ -275,7 +287,7 @@ THttpResult Perform(TExchange& exchange) {
     return FailedNow();
   const int64_t length = ContentLength(request);
   exchange.Length = length;
-  exchange.Read += HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF);
+  Advance(exchange, exchange.Read, HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF));
   // An announced length beyond the limit is refused before any of the body is read.
   const int64_t limit = exchange.MaxResponseBytes;
   if (limit >= 0 && length > limit)
@@ -292,7 +304,7 @@ THttpResult Perform(TExchange& exchange) {
     if (limit >= 0 && static_cast<int64_t>(result.Body.size() + read) > limit)
       return TooLarge();
     result.Body.append(buffer.data(), read);
-    exchange.Read += read;
+    Advance(exchange, exchange.Read, read);
   }
   // A body cut short of its announced length is a lost connection, not a response.
   if (length >= 0 && static_cast<int64_t>(result.Body.size()) < length)
@@ -339,6 +351,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
       const std::lock_guard guard(exchange->Lock);
       exchange->Abandoned = true;
     }
+    exchange->Changed.notify_all();
     CloseRequest(*exchange);
     worker.detach();
   };
@@ -354,27 +367,38 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   };
 
   const auto start = std::chrono::steady_clock::now();
+  auto lastWait = start;
   for (;;) {
+    bool done;
     {
       std::unique_lock lock(exchange->Lock);
-      if (exchange->Changed.wait_for(lock, WaitStep, [&exchange] { return exchange->Done; }))
-        break;
+      exchange->Changed.wait_for(lock, WaitStep,
+                                 [&exchange] { return exchange->Done || exchange->Pending; });
+      done = exchange->Done;
     }
+    const auto now = std::chrono::steady_clock::now();
     try {
       report();
-      if (Request.OnWait)
+      {
+        const std::lock_guard guard(exchange->Lock);
+        exchange->Pending = false;
+      }
+      exchange->Changed.notify_all();
+      if (done)
+        break;
+      if (Request.OnWait && now - lastWait >= WaitStep) {
+        lastWait = now;
         Request.OnWait();
+      }
     } catch (...) {
       abandon();
       throw;
     }
-    if (Request.Deadline.count() > 0 &&
-        std::chrono::steady_clock::now() - start >= Request.Deadline) {
+    if (Request.Deadline.count() > 0 && now - start >= Request.Deadline) {
       abandon();
       return Failed(ERROR_WINHTTP_TIMEOUT);
     }
   }
   worker.join();
-  report();
   return std::move(exchange->Result);
 }
