@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/FarMacro.h"
+#include "framework/FarVariant.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
 #include "standin/host/MacroArgs.h"
@@ -26,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0; // refused with a reason: the host's answer to a malformed argument
   }
   const MacroValues Values(Args);
-  for (const TFarVariant& Value : TFarMacro::GetArguments(Values.Info()))
-    (void)Value.ToText();
+  for (const TFarVariant& Value : TFarMacro::GetArguments(Values.Info())) {
+    try {
+      (void)Value.ToText();
+    } catch (const EVariantError&) {
+      // An array has no text form: the open request reports it through its guard.
+    }
+  }
   return 0;
 }
