@@ -6,6 +6,7 @@
 
 #include "framework/FarScreen.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -139,9 +140,11 @@ void TFarProgress::Poll() {
 }
 
 void TFarProgress::DiscardPendingKeys() {
-  KEY_EVENT_RECORD Key{};
-  while (TFarScreen::ReadKey(Key, false)) {
-  }
+  // Only keys: a window-size record is the host's own business, and taking it away would leave
+  // the host's drawing stopped until the operation ends. What follows it stays queued too.
+  INPUT_RECORD Record{};
+  while (Console::PeekInput(Record) && Record.EventType == KEY_EVENT)
+    Console::ReadInput(Record, false);
 }
 
 void TFarProgress::Hide() {

@@ -32,8 +32,9 @@ public:
   // Show with the lines last shown, while a long step has nothing new to say: the box is redrawn
   // when due (after another box painted over it, say) and Esc is looked for.
   void Poll();
-  // Drops the keys waiting in the console input (typed at a progress box, which ignores all but
-  // Esc), so that an Esc pressed as a step ended does not dismiss the box or dialog that follows.
+  // Drops the keys at the head of the console input (typed at a progress box, which ignores all
+  // but Esc), so that an Esc pressed as a step ended does not dismiss the box or dialog that
+  // follows. Stops at the first event of another kind.
   static void DiscardPendingKeys();
   void Hide();
   // The next drawing is a full one, at once.
