@@ -49,10 +49,24 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
-  MFileIsEmpty = 47,    // nothing to check; the name follows on the next line
-  MNotAFile = 48,       // a folder or a device; the name follows
-  MReportNotReady = 49, // polls after an upload or rescan found no report
-  MScanRefused = 50,    // an upload or rescan answered "not found"; the service's words follow
+  MOptRequestsPerMinute = 47, // options dialog: the later settings
+  MOptCacheHours = 48,
+  MOptProxy = 49,
+  MOptApiVersion = 50,
+  MOptApiVersion2 = 51,
+  MOptApiVersion3 = 52,
+  MOptUploadPolicy = 53,
+  MOptUploadAutomatic = 54,
+  MOptUploadAsk = 55,
+  MOptUploadNever = 56,
+  MOptUploadPrivacy = 57,
+  MOptNumberRange = 58, // %d, %d: the lowest and highest value accepted
+  MOptBadPrefix = 59,
+  MOptBadProxy = 60,
+  MFileIsEmpty = 61,    // nothing to check; the name follows on the next line
+  MNotAFile = 62,       // a folder or a device; the name follows
+  MReportNotReady = 63, // polls after an upload or rescan found no report
+  MScanRefused = 64,    // an upload or rescan answered "not found"; the service's words follow
 };
 
-inline constexpr int MessageCount = 51;
+inline constexpr int MessageCount = 65;

@@ -6,18 +6,20 @@
 
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
-#include "plugin/uSizeLimit.h"
+#include "plugin/uOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const std::wstring Text = Utf8ToWide(std::string_view(reinterpret_cast<const char*>(Data), Size));
-  const TSizeLimit Limit = ParseSizeLimit(Text);
-  if (Limit.Bytes < 0)
+  const std::wstring Text =
+      Utf8ToWide(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  TOptions::TSizeError Error;
+  const int64_t Bytes = TOptions::ParseFileSize(Text, Error);
+  if (Bytes < 0)
     std::abort();
-  if (Limit.Error >= 0) {
-    if (Limit.Error != MSizeDigitMisplaced && Limit.Error != MSizeUnitMisplaced &&
-        Limit.Error != MSizeInvalidChar)
+  if (Error.Message >= 0) {
+    if (Error.Message != MSizeDigitMisplaced && Error.Message != MSizeUnitMisplaced &&
+        Error.Message != MSizeInvalidChar)
       std::abort();
-    if (Limit.Position < 1 || Limit.Position > Text.size())
+    if (Error.Position < 1 || static_cast<std::size_t>(Error.Position) > Text.size())
       std::abort();
   }
   return 0;
