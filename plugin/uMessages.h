@@ -92,6 +92,10 @@ enum TMessage : int {
   MReportMd5 = 87,
   MReportWebPage = 88,
   MNoSha256 = 89, // the SHA-256, the web page or its address asked of a report without it
+  MFileIsEmpty = 90,    // nothing to check; the name follows on the next line
+  MNotAFile = 91,       // a folder or a device; the name follows
+  MReportNotReady = 92, // polls after an upload or rescan found no report
+  MScanRefused = 93,    // an upload or rescan answered "not found"; the service's words follow
 };
 
-inline constexpr int MessageCount = 90;
+inline constexpr int MessageCount = 94;

@@ -51,16 +51,31 @@ std::wstring ExceptionText(const std::exception& E) {
   return Utf8ToWide(E.what());
 }
 
+// A client whose requests keep the progress box alive: redrawn when due and Esc looked for
+// while the service is slow to answer, not only while data moves.
+std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
+  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Plugin.Options().GetApiKey());
+  Client->SetOnWaiting([&Plugin](IVirusTotal&) {
+    if (Plugin.Progress)
+      Plugin.Progress->Poll();
+  });
+  return Client;
+}
+
 // Repeats a request while the service answers "queued" or the user chooses to wait out a
 // refusal; ready answers are the result, "not found" gives none, anything else is an error.
+// NotFound, when given, receives the "not found" answer for the caller's box.
 template <class TAnswer, class TRequest>
-std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
-                                       TRequest&& Request) {
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg, TRequest&& Request,
+                                       std::shared_ptr<TAnswer>* NotFound = nullptr) {
   std::shared_ptr<TAnswer> Answer;
   for (;;) {
     Answer.reset();
     try {
       Answer = Request();
+    } catch (const ESilentAbort&) {
+      // The user confirmed the abort question: that was the last word.
+      throw;
     } catch (const std::exception& E) {
       if (!Plugin.HandleServiceError(E))
         throw ESilentAbort();
@@ -73,6 +88,8 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
   case vtsReady:
     return Answer;
   case vtsNotFound:
+    if (NotFound)
+      *NotFound = Answer;
     return nullptr;
   default:
     TFarModule::ShowError(TFarModule::GetMessageText(MUnexpectedStatus));
@@ -105,6 +122,8 @@ void TPlugin::ProgressStop() {
 }
 
 void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
+  // A second Esc pressed in the same breath must not answer the question for the user.
+  TFarProgress::DiscardPendingKeys();
   Abort = Message({GetMessageText(MTitle), GetMessageText(MAbortQuestion), GetMessageText(MYes),
                    GetMessageText(MNo)},
                   FMSG_WARNING, 2) == 0;
@@ -121,14 +140,24 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     return false;
   }
 
+  // Hidden and system files are checked like any other: malware likes to hide.
   TFileEntry Entry;
-  if (!FindFileEntry(FileName, Entry) || Entry.Hidden || Entry.System) {
+  if (!FindFileEntry(FileName, Entry)) {
     Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), FileName, GetMessageText(MOK)},
             FMSG_WARNING, 1);
     return false;
   }
-  if (Entry.Directory || Entry.Size == 0)
+  // Nothing to check is no error, but the user asked and gets an answer.
+  if (Entry.Directory || Entry.Special) {
+    Message({GetMessageText(MTitle), GetMessageText(MNotAFile), FileName, GetMessageText(MOK)}, 0,
+            1);
     return false;
+  }
+  if (Entry.Size == 0) {
+    Message({GetMessageText(MTitle), GetMessageText(MFileIsEmpty), FileName, GetMessageText(MOK)},
+            0, 1);
+    return false;
+  }
 
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
@@ -219,21 +248,39 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
 
 std::shared_ptr<IVirusTotalReport>
 TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
-  if (!Scan || Scan->GetStatus() != vtsReady)
+  if (!Scan)
     throw ESilentAbort();
+  if (Scan->GetStatus() != vtsReady) {
+    // The service turned the upload or rescan down ("not found"): say so, with its words.
+    std::vector<std::wstring> Lines = {GetMessageText(MTitle), GetMessageText(MScanRefused)};
+    if (const std::wstring Said = Scan->GetVerboseMsg(); !Said.empty())
+      Lines.push_back(Said);
+    Lines.push_back(GetMessageText(MOK));
+    TFarProgress::DiscardPendingKeys();
+    Message(Lines, FMSG_WARNING, 1);
+    throw ESilentAbort();
+  }
   if (Scan->GetScanId().empty()) {
+    TFarProgress::DiscardPendingKeys();
     ShowError(GetMessageText(MNoScanId));
     throw ESilentAbort();
   }
   Wait(Options().GetInitialScanTime(), GetMessageText(MProgressWaitingScan));
-  return RetrieveReport(Scan->GetScanId());
+  std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Scan->GetScanId());
+  if (!Report) {
+    // The scan was accepted but its report is not there (yet): the user may try again later.
+    TFarProgress::DiscardPendingKeys();
+    ShowError(GetMessageText(MReportNotReady));
+    throw ESilentAbort();
+  }
+  return Report;
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& Resource) {
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   return RepeatRequest<IVirusTotalReport>(*this, Retrieving,
                                           [&] { return Client->GetFileReport(Resource); });
 }
@@ -242,26 +289,35 @@ std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Reso
   TProgressOwnership Ownership(*this);
   const std::wstring Rescanning = GetMessageText(MProgressRescanning);
   ProgressMessage(Rescanning, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
-  return RepeatRequest<IVirusTotalScan>(*this, Rescanning,
-                                        [&] { return Client->RescanFile(Resource); });
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
+  std::shared_ptr<IVirusTotalScan> NotFound;
+  std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
+      *this, Rescanning, [&] { return Client->RescanFile(Resource); }, &NotFound);
+  return Scan ? Scan : NotFound;
 }
 
 std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
   TProgressOwnership Ownership(*this);
   const std::wstring Uploading = GetMessageText(MProgressUploading);
   ProgressMessage(Uploading, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   Client->SetOnUploadProgress([this, &Uploading](IVirusTotal&, int64_t Position, int64_t Total) {
     ProgressUpdate(Uploading, Position, Total, false);
   });
-  return RepeatRequest<IVirusTotalScan>(*this, Uploading, [&] {
-    Data.Rewind();
-    return Client->UploadStream(Data.Stream());
-  });
+  std::shared_ptr<IVirusTotalScan> NotFound;
+  std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
+      *this, Uploading,
+      [&] {
+        Data.Rewind();
+        return Client->UploadStream(Data.Stream());
+      },
+      &NotFound);
+  return Scan ? Scan : NotFound;
 }
 
 bool TPlugin::HandleServiceError(const std::exception& E) {
+  // An Esc pressed while the request failed is no answer to the box that says so.
+  TFarProgress::DiscardPendingKeys();
   if (dynamic_cast<const EVirusTotalThrottlingError*>(&E))
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
@@ -295,6 +351,7 @@ TPlugin::ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalRep
                     TFileData* Data, int64_t RememberedAt, bool Remember) {
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
+  TFarProgress::DiscardPendingKeys();
   auto Dialog = TFarDialog::Create<TReportDialog>();
   Dialog->FileName = FileName;
   Dialog->Report = std::move(Report);

@@ -155,6 +155,10 @@ class IVirusTotal;
 using TVirusTotalProgress =
     std::function<void(IVirusTotal& Sender, int64_t Position, int64_t Total)>;
 
+// Called at least every 100 ms while a request is under way, whether or not data moves. May raise
+// (a cancelled progress box does): the exchange is abandoned and the exception goes on.
+using TVirusTotalWaiting = std::function<void(IVirusTotal& Sender)>;
+
 class IVirusTotal {
 public:
   virtual ~IVirusTotal() = default;
@@ -163,6 +167,7 @@ public:
   virtual TVirusTotalProgress GetOnUploadProgress() const = 0;
   virtual void SetOnDownloadProgress(TVirusTotalProgress Value) = 0;
   virtual void SetOnUploadProgress(TVirusTotalProgress Value) = 0;
+  virtual void SetOnWaiting(TVirusTotalWaiting Value) = 0;
 
   // Resource: a lowercase hexadecimal SHA-256, or a scan_id from an upload or rescan.
   virtual std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) = 0;
@@ -173,5 +178,6 @@ public:
 };
 
 // A client of the service for one API key. The environment variables VT_API_URL (base address)
-// and, on Linux, VT_CA_BUNDLE (a PEM file of roots to trust instead of the system's) are read here.
+// and, on Linux, VT_CA_BUNDLE (a PEM file of roots to trust instead of the system's) are read here,
+// and so are VT_RECEIVE_TIMEOUT_MS and VT_REQUEST_DEADLINE_MS (shorter waits for the stand-ins).
 std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey);

@@ -81,6 +81,22 @@ private:
   std::array<char, 1 << 16> Buffer{};
 };
 
+// The upload of a body is given this many bytes a second on top of the deadline, so that only a
+// link slower than any the service can be used over runs out of time.
+constexpr int64_t SlowestUploadBytesPerSecond = 8 * 1024;
+
+// A positive number of milliseconds from the environment, or none.
+std::optional<std::chrono::milliseconds> MillisecondsFromEnvironment(const char* Name) {
+  const char* text = std::getenv(Name);
+  if (!text || !*text)
+    return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != 0 || value <= 0)
+    return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
 std::string TrimmedBase(std::string Url) {
   while (!Url.empty() && Url.back() == '/')
     Url.pop_back();
@@ -98,6 +114,10 @@ TVirusTotalEndpoint TVirusTotalEndpoint::FromEnvironment() {
   if (const char* bundle = std::getenv("VT_CA_BUNDLE"); bundle && *bundle)
     endpoint.CaBundle = bundle;
 #endif
+  if (const auto wait = MillisecondsFromEnvironment("VT_RECEIVE_TIMEOUT_MS"))
+    endpoint.ReceiveTimeout = *wait;
+  if (const auto deadline = MillisecondsFromEnvironment("VT_REQUEST_DEADLINE_MS"))
+    endpoint.Deadline = *deadline;
   return endpoint;
 }
 
@@ -156,6 +176,13 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   }
   request.CaBundle = Endpoint.CaBundle;
   request.ReceiveTimeout = Endpoint.ReceiveTimeout;
+  request.Deadline = Endpoint.Deadline;
+  if (Body)
+    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->size()) * 1000 /
+                                                  SlowestUploadBytesPerSecond);
+  request.MaxResponseBytes = Endpoint.MaxResponseBytes;
+  if (OnWaiting)
+    request.OnWait = [this] { OnWaiting(*this); };
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     SocketStatusHook(Kind, Bytes, ContentLength);
   };
@@ -164,6 +191,8 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   DownloadedBytes = 0;
 
   const THttpResult result = HttpPerform(request);
+  if (result.TooLarge)
+    throw EVirusTotalError(L"Incorrect response");
   if (!result.Completed)
     throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
                                                                           : L"Connection failed");

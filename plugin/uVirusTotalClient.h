@@ -14,6 +14,10 @@ struct TVirusTotalEndpoint {
   std::string BaseUrl = "https://www.virustotal.com";
   std::string CaBundle; // a PEM file replacing the system's roots; empty: the system's
   std::chrono::milliseconds ReceiveTimeout{90000};
+  // The whole exchange of a request without a body; a body adds time for its upload.
+  std::chrono::milliseconds Deadline{120000};
+  // An answer is a report of a few kilobytes: anything far larger is no answer of the service.
+  int64_t MaxResponseBytes = 4 << 20;
 
   // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
   static TVirusTotalEndpoint FromEnvironment();
@@ -27,6 +31,7 @@ public:
   TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
   void SetOnDownloadProgress(TVirusTotalProgress Value) override;
   void SetOnUploadProgress(TVirusTotalProgress Value) override;
+  void SetOnWaiting(TVirusTotalWaiting Value) override { OnWaiting = std::move(Value); }
 
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
@@ -48,4 +53,5 @@ private:
   int64_t DownloadedBytes = 0;
   TVirusTotalProgress OnDownloadProgress;
   TVirusTotalProgress OnUploadProgress;
+  TVirusTotalWaiting OnWaiting;
 };

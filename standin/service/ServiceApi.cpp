@@ -13,6 +13,8 @@ namespace {
 using Json = ReportStore::Json;
 
 constexpr std::uint64_t kHugeBody = 64ull << 20;
+constexpr std::uint64_t kEndlessBody = 2ull
+                                       << 30; // announced in full, streamed until the client leaves
 constexpr const char* kPlaceholder = "@@vtservice-raw-message@@";
 
 constexpr const char* kReportPath = "/vtapi/v2/file/report";
@@ -199,6 +201,18 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
   std::string fault;
   if (key.rfind("fault-", 0) == 0) {
     fault = key.substr(6);
+    // "NAME@STAGE" limits the fault to one kind of request: "lookup" (a report by hash), "poll"
+    // (a report by scan identifier), "scan" or "rescan"; the others are answered normally.
+    if (const std::size_t at = fault.find('@'); at != std::string::npos) {
+      const std::string stage = fault.substr(at + 1);
+      const bool byScanId = param("resource").find('-') != std::string::npos;
+      const bool here = (stage == "lookup" && isReport && !byScanId) ||
+                        (stage == "poll" && isReport && byScanId) || (stage == "scan" && isScan) ||
+                        (stage == "rescan" && isRescan);
+      fault = here ? fault.substr(0, at) : "";
+    }
+  }
+  if (!fault.empty()) {
     if (fault == "hang") {
       Answer answer;
       answer.How = Answer::Delivery::Hang;
@@ -222,8 +236,10 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
       Answer answer = JsonAnswer("");
       return answer;
     }
+    if (fault == "notfound")
+      return FromOutcome(FaultDocument(400));
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
-        fault != "chunked" && fault != "noscanid") {
+        fault != "chunked" && fault != "noscanid" && fault != "slow" && fault != "endless") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }
@@ -280,11 +296,16 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     body.insert(at, "Scan finished \xC3\x28 \xFF\xFE broken");
     return JsonAnswer(std::move(body));
   }
-  if (fault == "huge") {
+  if (fault == "huge" || fault == "endless") {
     auto [body, at] = WithRawMessage(FaultDocument(outcome));
     Answer answer = JsonAnswer(std::move(body));
-    answer.Padding = kHugeBody;
+    answer.Padding = fault == "huge" ? kHugeBody : kEndlessBody;
     answer.PadAt = at;
+    return answer;
+  }
+  if (fault == "slow") {
+    Answer answer = FromOutcome(outcome);
+    answer.How = Answer::Delivery::Slow;
     return answer;
   }
   return FromOutcome(outcome);

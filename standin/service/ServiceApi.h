@@ -21,9 +21,10 @@ struct Answer {
   // How the answer goes out; everything but Normal is a fault asked for by the API key.
   enum class Delivery {
     Normal,
-    Hang,   // read the request, never answer, keep the connection until shutdown
-    Reset,  // headers and part of the body, then a TCP reset
-    Chunked // chunked transfer encoding, no Content-Length
+    Hang,    // read the request, never answer, keep the connection until shutdown
+    Reset,   // headers and part of the body, then a TCP reset
+    Chunked, // chunked transfer encoding, no Content-Length
+    Slow     // headers at once, then the body a few bytes a second
   };
 
   int Status = 200;

@@ -41,7 +41,9 @@ A stand-in of the scanning service's v2 file API over HTTPS on 127.0.0.1, for te
 Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or SIGINT.
 An API key "fault-NAME" makes that request misbehave; NAME is one of: hang, reset, html,
 badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked, noscanid (uploads and
-rescans are accepted without a scan_id).
+rescans are accepted without a scan_id), slow (2 bytes a second), endless (2 GB announced
+and streamed), notfound (response_code 0). "fault-NAME@STAGE" limits it to one kind of request: lookup (a report by
+hash), poll (a report by scan id), scan or rescan.
 )";
 }
 

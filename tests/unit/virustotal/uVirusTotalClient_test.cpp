@@ -189,7 +189,7 @@ TEST(VirusTotalClient, EveryFailureGivesItsClassAndMessage) {
 
 TEST(VirusTotalClient, UnusualButValidAnswersAreRead) {
   ServiceProcess service;
-  for (const wchar_t* key : {L"fault-utf16", L"fault-chunked", L"fault-huge"}) {
+  for (const wchar_t* key : {L"fault-utf16", L"fault-chunked"}) {
     SCOPED_TRACE(WideToUtf8(key));
     EXPECT_NO_THROW(Client(service, key)->GetFileReport(L"abc"));
   }
