@@ -49,6 +49,16 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MServiceTooLarge = 47,       // %s file name, %s its size, %s the service's limit
+  MKeyRefused = 48,            // the service does not accept the key
+  MRescanNeedsPrivateKey = 49, // v2 refused a rescan to a public key
+  MRescanUploadInstead = 50,   // ... question: upload the held data again
+  MUploadAgain = 51,           // ... its first button
+  MServiceUnavailable = 52,    // 5xx; the status follows on the next line
+  MSizeBytes = 53,             // human-readable sizes; %s: the number
+  MSizeKB = 54,
+  MSizeMB = 55,
+  MSizeGB = 56,
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 57;

@@ -1,5 +1,6 @@
 // The scan workflow: read and hash a file, look it up, upload it, wait, poll, show the report.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/FarProgress.h"
@@ -51,18 +52,69 @@ std::wstring ExceptionText(const std::exception& E) {
   return Utf8ToWide(E.what());
 }
 
+// A v2 rescan refused to a public key: the rescan handler offers another way. Anywhere else it
+// ends the request without a word, as any abort does.
+class ERescanRefused : public ESilentAbort {};
+
+// 1536 -> "1.5 KB", 33554432 -> "32 MB": one decimal at most, none when it is 0.
+std::wstring SizeText(int64_t Size) {
+  static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
+  double Value = static_cast<double>(std::max<int64_t>(Size, 0));
+  size_t Unit = 0;
+  while (Value >= 1024 && Unit + 1 < std::size(Units)) {
+    Value /= 1024;
+    ++Unit;
+  }
+  const double Tenths = std::round(Value * 10);
+  const std::wstring Number = Unit == 0 || std::fmod(Tenths, 10) == 0
+                                  ? std::to_wstring(static_cast<int64_t>(std::round(Value)))
+                                  : FormatText(L"%.1f", Tenths / 10);
+  return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
+}
+
+// What the service takes on the interface in use: its own limit for the body that carries Size
+// bytes (a v3 body above the direct limit goes through the upload URL and its larger limit).
+int64_t ServiceLimitFor(TOptions& Options, int64_t Size) {
+  const int32_t Version = Options.GetApiVersion();
+  const int64_t Body = VirusTotalUploadBodySize(Version, Options.GetApiKey(), Size);
+  return Body > VirusTotalDirectUploadLimit ? VirusTotalUploadLimit(Version)
+                                            : VirusTotalDirectUploadLimit;
+}
+
+bool WithinServiceLimit(TOptions& Options, int64_t Size) {
+  return VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size) <=
+         ServiceLimitFor(Options, Size);
+}
+
+// The name without its folder: the box names the file the user picked, not the whole path.
+std::wstring NameOf(const std::wstring& FileName) {
+  const size_t Slash = FileName.find_last_of(L"\\/");
+  return Slash == std::wstring::npos ? FileName : FileName.substr(Slash + 1);
+}
+
+void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size) {
+  TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLarge),
+                                   NameOf(Data.FileName), SizeText(Size),
+                                   SizeText(ServiceLimitFor(Options, Size))));
+}
+
+std::shared_ptr<IVirusTotal> CreateClient(TOptions& Options) {
+  return CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
+}
+
 // Repeats a request while the service answers "queued" or the user chooses to wait out a
 // refusal; ready answers are the result, "not found" gives none, anything else is an error.
-template <class TAnswer, class TRequest>
-std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
-                                       TRequest&& Request) {
+// Handle decides about a failed request: true to try again; it may raise to end the request.
+template <class TAnswer, class TRequest, class THandler>
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg, TRequest&& Request,
+                                       THandler&& Handle) {
   std::shared_ptr<TAnswer> Answer;
   for (;;) {
     Answer.reset();
     try {
       Answer = Request();
     } catch (const std::exception& E) {
-      if (!Plugin.HandleServiceError(E))
+      if (!Handle(E))
         throw ESilentAbort();
     }
     if (Answer && Answer->GetStatus() != vtsQueued)
@@ -78,6 +130,14 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
     TFarModule::ShowError(TFarModule::GetMessageText(MUnexpectedStatus));
     throw ESilentAbort();
   }
+}
+
+template <class TAnswer, class TRequest>
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
+                                       TRequest&& Request) {
+  return RepeatRequest<TAnswer>(
+      Plugin, Msg, std::forward<TRequest>(Request),
+      [&Plugin](const std::exception& E) { return Plugin.HandleServiceError(E); });
 }
 
 } // namespace
@@ -133,6 +193,7 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
+  Data.FileName = FileName;
   {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
@@ -213,6 +274,12 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
   }
+  // The service's own limit counts the whole body it receives: refused here, before the upload,
+  // rather than by the service after it.
+  if (!WithinServiceLimit(Options(), Size)) {
+    ShowServiceTooLarge(Options(), Data, Size);
+    return nullptr;
+  }
 
   return ReportOfScan(GetVirusTotalScan(Data));
 }
@@ -233,7 +300,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& R
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(Options());
   return RepeatRequest<IVirusTotalReport>(*this, Retrieving,
                                           [&] { return Client->GetFileReport(Resource); });
 }
@@ -242,23 +309,39 @@ std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Reso
   TProgressOwnership Ownership(*this);
   const std::wstring Rescanning = GetMessageText(MProgressRescanning);
   ProgressMessage(Rescanning, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
-  return RepeatRequest<IVirusTotalScan>(*this, Rescanning,
-                                        [&] { return Client->RescanFile(Resource); });
+  std::shared_ptr<IVirusTotal> Client = CreateClient(Options());
+  return RepeatRequest<IVirusTotalScan>(
+      *this, Rescanning, [&] { return Client->RescanFile(Resource); },
+      [this](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalRescanRefusedError*>(&E))
+          throw ERescanRefused();
+        return HandleServiceError(E);
+      });
 }
 
 std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
   TProgressOwnership Ownership(*this);
   const std::wstring Uploading = GetMessageText(MProgressUploading);
   ProgressMessage(Uploading, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(Options());
   Client->SetOnUploadProgress([this, &Uploading](IVirusTotal&, int64_t Position, int64_t Total) {
     ProgressUpdate(Uploading, Position, Total, false);
   });
-  return RepeatRequest<IVirusTotalScan>(*this, Uploading, [&] {
-    Data.Rewind();
-    return Client->UploadStream(Data.Stream());
-  });
+  return RepeatRequest<IVirusTotalScan>(
+      *this, Uploading,
+      [&] {
+        Data.Rewind();
+        return Client->UploadStream(Data.Stream());
+      },
+      [this, &Data](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {
+          ShowServiceTooLarge(
+              Options(), Data,
+              static_cast<int64_t>(std::max<std::uint64_t>(Data.FileSize, Data.Size())));
+          return false;
+        }
+        return HandleServiceError(E);
+      });
 }
 
 bool TPlugin::HandleServiceError(const std::exception& E) {
@@ -266,8 +349,18 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
                    FMSG_WARNING, 2) == 0;
+  if (dynamic_cast<const EVirusTotalKeyRefusedError*>(&E)) {
+    ShowError(GetMessageText(MKeyRefused));
+    return false;
+  }
   if (dynamic_cast<const EVirusTotalPrivilegesError*>(&E)) {
     ShowError(GetMessageText(MNoPrivileges));
+    return false;
+  }
+  if (dynamic_cast<const EVirusTotalUnavailableError*>(&E)) {
+    Message({GetMessageText(MTitle), GetMessageText(MServiceUnavailable), ExceptionText(E),
+             GetMessageText(MOK)},
+            FMSG_WARNING, 1);
     return false;
   }
   ShowError(ExceptionText(E));
@@ -308,7 +401,25 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
   TProgressOwnership Ownership(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
-    Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    try {
+      Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    } catch (const ERescanRefused&) {
+      // The v2 interface keeps rescans for private keys: the held bytes can go up again instead.
+      TFileData* Data = Dialog.FileData;
+      const bool CanUpload = Data && Data->FileSize > 0 && Data->Size() == Data->FileSize &&
+                             static_cast<int64_t>(Data->FileSize) <= Options().MaxFileSize() &&
+                             WithinServiceLimit(Options(), static_cast<int64_t>(Data->FileSize));
+      if (!CanUpload) {
+        ShowError(GetMessageText(MRescanNeedsPrivateKey));
+        throw ESilentAbort();
+      }
+      if (Message({GetMessageText(MTitle), GetMessageText(MRescanNeedsPrivateKey),
+                   GetMessageText(MRescanUploadInstead), GetMessageText(MUploadAgain),
+                   GetMessageText(MCancel)},
+                  FMSG_WARNING, 2) != 0)
+        throw ESilentAbort();
+      Report = ObtainReport(*Data, true);
+    }
   } else {
     Report = ObtainReport(*Dialog.FileData, true);
   }

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/HttpProxy.h"
 #include "platform/Text.h"
 #include "platform/win32/SystemError.h"
 
@@ -126,6 +128,64 @@ int64_t ContentLength(HINTERNET request) {
   return end != text && *end == 0 && length >= 0 ? length : -1;
 }
 
+// Strings WinHTTP allocates for its callers are given back with GlobalFree.
+struct TGlobalText {
+  LPWSTR Text = nullptr;
+  TGlobalText() = default;
+  TGlobalText(const TGlobalText&) = delete;
+  TGlobalText& operator=(const TGlobalText&) = delete;
+  ~TGlobalText() {
+    if (Text)
+      GlobalFree(Text);
+  }
+};
+
+// A proxy server list and its bypass list as WINHTTP_OPTION_PROXY takes them; an empty server
+// means a direct connection.
+struct TProxyChoice {
+  std::wstring Server;
+  std::wstring Bypass;
+};
+
+// The system's settings: the automatic proxy (WPAD or a configuration script) when the user's
+// Internet settings ask for it, else the proxy those settings name, else none.
+TProxyChoice SystemProxy(HINTERNET session, const std::wstring& url) {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+  const bool known = WinHttpGetIEProxyConfigForCurrentUser(&user) != FALSE;
+  TGlobalText autoConfigUrl, userProxy, userBypass;
+  autoConfigUrl.Text = user.lpszAutoConfigUrl;
+  userProxy.Text = user.lpszProxy;
+  userBypass.Text = user.lpszProxyBypass;
+  if (!known)
+    return {};
+
+  if (user.fAutoDetect || autoConfigUrl.Text) {
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (autoConfigUrl.Text) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+      options.lpszAutoConfigUrl = autoConfigUrl.Text;
+    }
+    if (user.fAutoDetect) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+      options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    if (WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
+      TGlobalText server, bypass;
+      server.Text = info.lpszProxy;
+      bypass.Text = info.lpszProxyBypass;
+      if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && server.Text)
+        return {server.Text, bypass.Text ? bypass.Text : L""};
+      return {}; // the script chose a direct connection
+    }
+    // No script found or it failed: the named proxy of the settings, as browsers do.
+  }
+  if (userProxy.Text && *userProxy.Text)
+    return {userProxy.Text, userBypass.Text ? userBypass.Text : L""};
+  return {};
+}
+
 void Report(const THttpRequest& request, THttpTransferKind kind, int64_t bytes, int64_t length) {
   if (request.OnTransfer && bytes > 0)
     request.OnTransfer(kind, bytes, length);
@@ -147,6 +207,13 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   // The key travels in the query or the body: never over a plain connection.
   if (parts.nScheme != INTERNET_SCHEME_HTTPS)
     return Failed(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+  const std::optional<THttpProxy> proxy = ParseHttpProxy(Request.Proxy);
+  if (!proxy) {
+    THttpResult result;
+    result.ErrorCode = ERROR_INVALID_PARAMETER;
+    result.Error = L"The proxy setting is neither empty, \"direct\" nor http://host:port";
+    return result;
+  }
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
   target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
@@ -175,6 +242,21 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
                         sizeof headersTimeout))
     return FailedNow();
+  // The session itself goes direct; the proxy is chosen per request. Whichever it is, an https
+  // request goes through it as a CONNECT tunnel: it never sees the request or the key.
+  TProxyChoice chosen;
+  if (proxy->Kind == THttpProxy::TKind::System)
+    chosen = SystemProxy(session.get(), url);
+  else if (proxy->Kind == THttpProxy::TKind::Named)
+    chosen.Server = Utf8ToWide(proxy->HostPort());
+  if (!chosen.Server.empty()) {
+    WINHTTP_PROXY_INFO info{};
+    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    info.lpszProxy = chosen.Server.data();
+    info.lpszProxyBypass = chosen.Bypass.empty() ? nullptr : chosen.Bypass.data();
+    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY, &info, sizeof info))
+      return FailedNow();
+  }
   // A redirection is the caller's answer, not a new request carrying the key elsewhere.
   DWORD features = WINHTTP_DISABLE_REDIRECTS;
   if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features))

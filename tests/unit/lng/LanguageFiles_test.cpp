@@ -11,10 +11,9 @@
 
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/uMessages.h"
 
 namespace {
-
-constexpr int MessageCount = 47;
 
 struct LanguageFile {
   std::string Header;
@@ -73,7 +72,9 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {9, "s"}, {20, "ddds"}, {29, "dd"}, {39, "d"}, {40, "d"}, {41, "d"}, {42, "d"},
+    {9, "s"},          {20, "ddds"},   {29, "dd"},     {39, "d"},
+    {40, "d"},         {41, "d"},      {42, "d"},      {MServiceTooLarge, "sss"},
+    {MSizeBytes, "s"}, {MSizeKB, "s"}, {MSizeMB, "s"}, {MSizeGB, "s"},
 };
 
 class LanguageFileTest : public testing::TestWithParam<const char*> {};
