@@ -4,6 +4,7 @@
 #   known     the known file's report: rows and summary, typing filters them, F4 opens the text
 #   upload    an unknown file is uploaded, waited for and polled until its report is ready
 #   throttle  the service refuses for the request rate: wait and retry, then give up
+#   v3        an unknown file through the v3 interface: look-up, upload, analysis polled
 #   wine-check.sh SCENARIO VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR ENGLISH_LNG
 set -euo pipefail
 scenario="$1"
@@ -60,6 +61,7 @@ expect_count() {
 }
 
 api_key=wine-check-key
+extra_values=
 service_args=()
 current=
 keys=
@@ -92,6 +94,13 @@ JSON
     current=fresh.bin
     keys=Esc
     ;;
+  v3)
+    printf 'Content the stand-in service has never seen.\n' >"$work/panel/fresh.bin"
+    service_args=(--queued-polls 1)
+    extra_values=', "ApiVersion": { "qword": 3 }'
+    current=fresh.bin
+    keys=Esc
+    ;;
   throttle)
     printf 'throttled\n' >"$work/panel/sample.bin"
     api_key=fault-204
@@ -108,7 +117,7 @@ esac
 # The key, and no waits between the steps of a check.
 cat >"$work/profile/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
 { "keys": {}, "values": { "ApiKey": { "string": "$api_key" },
-  "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 } } }
+  "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 }$extra_values } }
 JSON
 
 status=0
@@ -159,6 +168,17 @@ case "$scenario" in
     upload="$(cat "$work"/capture/*.req)"
     expect "the upload" 'name="file"; filename="dummy"' "$upload"
     expect "the upload" 'Content the stand-in service has never seen.' "$upload"
+    ;;
+  v3)
+    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect_count "uploads" 1 "$(requests /api/v3/files)"
+    expect_count "v2 requests" 0 "$(cat "$work"/capture/*.req | grep -c -a '^[A-Z]* /vtapi/' || true)"
+    # The look-up by hash, then the analysis: one poll answered "queued", the ready one.
+    expect_count "analysis polls" 2 "$(cat "$work"/capture/*.req | grep -c -a '^GET /api/v3/analyses/' || true)"
+    # The key travels in its header, in every request, and nowhere else.
+    expect_count "requests with the key's header" 4 \
+      "$(cat "$work"/capture/*.req | grep -c -a "^x-apikey: $api_key" || true)"
+    expect_count "the key's appearances" 4 "$(cat "$work"/capture/*.req | grep -c -a -F "$api_key" || true)"
     ;;
   throttle)
     question="$(msg 43)"
