@@ -186,6 +186,15 @@ TProxyChoice SystemProxy(HINTERNET session, const std::wstring& url) {
   return {};
 }
 
+// Wine's WinHTTP copies every header of a request into the CONNECT it sends the proxy, in the
+// clear (Windows' sends none of them): there, a request with headers of its own, which may carry
+// the key, must not take a proxy.
+bool ProxySeesRequestHeaders() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 void Report(const THttpRequest& request, THttpTransferKind kind, int64_t bytes, int64_t length) {
   if (request.OnTransfer && bytes > 0)
     request.OnTransfer(kind, bytes, length);
@@ -220,8 +229,32 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   if (target.empty())
     target = L"/";
 
-  const TInternetHandle session(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+  // The proxy is the session's (Wine honours no other place). Whichever it is, an https request
+  // goes through it as a CONNECT tunnel: it never sees the request or the key.
+  TProxyChoice chosen;
+  if (proxy->Kind == THttpProxy::TKind::System) {
+    // The system's choice for this URL is made on a session of its own, which goes direct.
+    const TInternetHandle probe(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!probe)
+      return FailedNow();
+    chosen = SystemProxy(probe.get(), url);
+  } else if (proxy->Kind == THttpProxy::TKind::Named) {
+    chosen.Server = Utf8ToWide(proxy->HostPort());
+  }
+  const bool viaProxy = !chosen.Server.empty();
+  if (viaProxy && !Request.Headers.empty() && ProxySeesRequestHeaders()) {
+    THttpResult result;
+    result.ErrorCode = ERROR_NOT_SUPPORTED;
+    result.Error = L"This system's WinHTTP would show the request's headers (the API key among "
+                   L"them) to the proxy in the clear: set the proxy to \"direct\"";
+    return result;
+  }
+  const TInternetHandle session(WinHttpOpen(
+      L"VirusTotalFar/1.0",
+      viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+      viaProxy ? chosen.Server.c_str() : WINHTTP_NO_PROXY_NAME,
+      viaProxy && !chosen.Bypass.empty() ? chosen.Bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session)
     return FailedNow();
   const int timeout =
@@ -242,21 +275,6 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
                         sizeof headersTimeout))
     return FailedNow();
-  // The session itself goes direct; the proxy is chosen per request. Whichever it is, an https
-  // request goes through it as a CONNECT tunnel: it never sees the request or the key.
-  TProxyChoice chosen;
-  if (proxy->Kind == THttpProxy::TKind::System)
-    chosen = SystemProxy(session.get(), url);
-  else if (proxy->Kind == THttpProxy::TKind::Named)
-    chosen.Server = Utf8ToWide(proxy->HostPort());
-  if (!chosen.Server.empty()) {
-    WINHTTP_PROXY_INFO info{};
-    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = chosen.Server.data();
-    info.lpszProxyBypass = chosen.Bypass.empty() ? nullptr : chosen.Bypass.data();
-    if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_PROXY, &info, sizeof info))
-      return FailedNow();
-  }
   // A redirection is the caller's answer, not a new request carrying the key elsewhere.
   DWORD features = WINHTTP_DISABLE_REDIRECTS;
   if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features))

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     } else {
       std::cout << "Usage: vtproxy [--port PORT]\n\nAn HTTP CONNECT proxy on 127.0.0.1 that "
                    "tunnels to loopback ports only.\nPrints \"listening on http://127.0.0.1:PORT\""
-                   " when ready; runs until SIGTERM or SIGINT.\n";
+                   " when ready; runs until SIGTERM or SIGINT,\nthen prints the request heads it "
+                   "received and \"N tunnels, M refused\".\n";
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   int signal = 0;
   sigwait(&stop, &signal);
-  std::printf("%zu tunnels, %zu refused\n", proxy.Tunnels(), proxy.Refused());
   proxy.Stop();
+  // What it saw, for scripts: each request head, then the counts.
+  for (const std::string& head : proxy.Heads())
+    std::printf("%s", head.c_str());
+  std::printf("%zu tunnels, %zu refused\n", proxy.Tunnels(), proxy.Refused());
   return 0;
 }
