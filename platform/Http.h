@@ -29,6 +29,9 @@ struct THttpRequest {
   std::string ContentType;    // sent with a POST
   std::vector<std::string> Headers; // further header lines ("Name: value"), sent as they are
   std::string CaBundle; // a PEM file of roots to trust instead of the system's; "" = system's
+  // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy. A proxy
+  // only ever tunnels (CONNECT): it sees the host name, never the request or the key.
+  std::string Proxy;
   std::chrono::milliseconds ReceiveTimeout{90000}; // longest wait for the connection or for data
   // Longest time for the whole exchange, however steadily data trickles in; 0: no limit.
   std::chrono::milliseconds Deadline{0};
@@ -50,5 +53,5 @@ struct THttpResult {
 };
 
 // Performs one request on a connection of its own: certificate and host name always verified,
-// redirections returned as they are, no proxy.
+// redirections returned as they are, through the proxy the request names (see Proxy).
 THttpResult HttpPerform(const THttpRequest& Request);

@@ -74,4 +74,6 @@ public:
   std::wstring Sha256;
   // The upload limit in force when the file was read; -1 when none was taken.
   std::int64_t UploadLimit = -1;
+  // The file's name as the user gave it, for messages about it.
+  std::wstring FileName;
 };

@@ -96,6 +96,16 @@ enum TMessage : int {
   MNotAFile = 91,       // a folder or a device; the name follows
   MReportNotReady = 92, // polls after an upload or rescan found no report
   MScanRefused = 93,    // an upload or rescan answered "not found"; the service's words follow
+  MServiceTooLarge = 94,       // %s file name, %s its size, %s the service's limit
+  MKeyRefused = 95,            // the service does not accept the key
+  MRescanNeedsPrivateKey = 96, // v2 refused a rescan to a public key
+  MRescanUploadInstead = 97,   // ... question: upload the held data again
+  MUploadAgain = 98,           // ... its first button
+  MServiceUnavailable = 99,    // 5xx; the status follows on the next line
+  MSizeBytes = 100,             // human-readable sizes; %s: the number
+  MSizeKB = 101,
+  MSizeMB = 102,
+  MSizeGB = 103,
 };
 
-inline constexpr int MessageCount = 94;
+inline constexpr int MessageCount = 104;

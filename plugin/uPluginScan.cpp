@@ -1,5 +1,6 @@
 // The scan workflow: read and hash a file, look it up, upload it, wait, poll, show the report.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/FarProgress.h"
@@ -51,10 +52,59 @@ std::wstring ExceptionText(const std::exception& E) {
   return Utf8ToWide(E.what());
 }
 
-// A client whose requests keep the progress box alive: redrawn when due and Esc looked for
-// while the service is slow to answer, not only while data moves.
+// A v2 rescan refused to a public key: the rescan handler offers another way. Anywhere else it
+// ends the request without a word, as any abort does.
+class ERescanRefused : public ESilentAbort {};
+
+// 1536 -> "1.5 KB", 33554432 -> "32 MB": one decimal at most, none when it is 0.
+std::wstring SizeText(int64_t Size) {
+  static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
+  double Value = static_cast<double>(std::max<int64_t>(Size, 0));
+  size_t Unit = 0;
+  while (Value >= 1024 && Unit + 1 < std::size(Units)) {
+    Value /= 1024;
+    ++Unit;
+  }
+  const double Tenths = std::round(Value * 10);
+  const std::wstring Number = Unit == 0 || std::fmod(Tenths, 10) == 0
+                                  ? std::to_wstring(static_cast<int64_t>(std::round(Value)))
+                                  : FormatText(L"%.1f", Tenths / 10);
+  return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
+}
+
+// What the service takes on the interface in use: its own limit for the body that carries Size
+// bytes (a v3 body above the direct limit goes through the upload URL and its larger limit).
+int64_t ServiceLimitFor(TOptions& Options, int64_t Size) {
+  const int32_t Version = Options.GetApiVersion();
+  const int64_t Body = VirusTotalUploadBodySize(Version, Options.GetApiKey(), Size);
+  return Body > VirusTotalDirectUploadLimit ? VirusTotalUploadLimit(Version)
+                                            : VirusTotalDirectUploadLimit;
+}
+
+bool WithinServiceLimit(TOptions& Options, int64_t Size) {
+  return VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size) <=
+         ServiceLimitFor(Options, Size);
+}
+
+// The name without its folder: the box names the file the user picked, not the whole path.
+std::wstring NameOf(const std::wstring& FileName) {
+  const size_t Slash = FileName.find_last_of(L"\\/");
+  return Slash == std::wstring::npos ? FileName : FileName.substr(Slash + 1);
+}
+
+void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size) {
+  TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLarge),
+                                   NameOf(Data.FileName), SizeText(Size),
+                                   SizeText(ServiceLimitFor(Options, Size))));
+}
+
+// A client of the interface and proxy the settings name, whose requests keep the progress box
+// alive: redrawn when due and Esc looked for while the service is slow to answer, not only while
+// data moves.
 std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Plugin.Options().GetApiKey());
+  TOptions& Options = Plugin.Options();
+  std::shared_ptr<IVirusTotal> Client =
+      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
   Client->SetOnWaiting([&Plugin](IVirusTotal&) {
     if (Plugin.Progress)
       Plugin.Progress->Poll();
@@ -64,9 +114,11 @@ std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
 
 // Repeats a request while the service answers "queued" or the user chooses to wait out a
 // refusal; ready answers are the result, "not found" gives none, anything else is an error.
+// Handle decides about a failed request: true to try again; it may raise to end the request.
 // NotFound, when given, receives the "not found" answer for the caller's box.
-template <class TAnswer, class TRequest>
+template <class TAnswer, class TRequest, class THandler>
 std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg, TRequest&& Request,
+                                       THandler&& Handle,
                                        std::shared_ptr<TAnswer>* NotFound = nullptr) {
   std::shared_ptr<TAnswer> Answer;
   for (;;) {
@@ -77,7 +129,7 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
       // The user confirmed the abort question: that was the last word.
       throw;
     } catch (const std::exception& E) {
-      if (!Plugin.HandleServiceError(E))
+      if (!Handle(E))
         throw ESilentAbort();
     }
     if (Answer && Answer->GetStatus() != vtsQueued)
@@ -95,6 +147,14 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
     TFarModule::ShowError(TFarModule::GetMessageText(MUnexpectedStatus));
     throw ESilentAbort();
   }
+}
+
+template <class TAnswer, class TRequest>
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
+                                       TRequest&& Request) {
+  return RepeatRequest<TAnswer>(
+      Plugin, Msg, std::forward<TRequest>(Request),
+      [&Plugin](const std::exception& E) { return Plugin.HandleServiceError(E); });
 }
 
 } // namespace
@@ -162,6 +222,7 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
+  Data.FileName = FileName;
   {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
@@ -242,6 +303,12 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
   }
+  // The service's own limit counts the whole body it receives: refused here, before the upload,
+  // rather than by the service after it.
+  if (!WithinServiceLimit(Options(), Size)) {
+    ShowServiceTooLarge(Options(), Data, Size);
+    return nullptr;
+  }
 
   return ReportOfScan(GetVirusTotalScan(Data));
 }
@@ -292,7 +359,13 @@ std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Reso
   std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   std::shared_ptr<IVirusTotalScan> NotFound;
   std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
-      *this, Rescanning, [&] { return Client->RescanFile(Resource); }, &NotFound);
+      *this, Rescanning, [&] { return Client->RescanFile(Resource); },
+      [this](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalRescanRefusedError*>(&E))
+          throw ERescanRefused();
+        return HandleServiceError(E);
+      },
+      &NotFound);
   return Scan ? Scan : NotFound;
 }
 
@@ -311,6 +384,15 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
         Data.Rewind();
         return Client->UploadStream(Data.Stream());
       },
+      [this, &Data](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {
+          ShowServiceTooLarge(
+              Options(), Data,
+              static_cast<int64_t>(std::max<std::uint64_t>(Data.FileSize, Data.Size())));
+          return false;
+        }
+        return HandleServiceError(E);
+      },
       &NotFound);
   return Scan ? Scan : NotFound;
 }
@@ -322,8 +404,18 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
                    FMSG_WARNING, 2) == 0;
+  if (dynamic_cast<const EVirusTotalKeyRefusedError*>(&E)) {
+    ShowError(GetMessageText(MKeyRefused));
+    return false;
+  }
   if (dynamic_cast<const EVirusTotalPrivilegesError*>(&E)) {
     ShowError(GetMessageText(MNoPrivileges));
+    return false;
+  }
+  if (dynamic_cast<const EVirusTotalUnavailableError*>(&E)) {
+    Message({GetMessageText(MTitle), GetMessageText(MServiceUnavailable), ExceptionText(E),
+             GetMessageText(MOK)},
+            FMSG_WARNING, 1);
     return false;
   }
   ShowError(ExceptionText(E));
@@ -383,7 +475,25 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
   TProgressOwnership Ownership(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
-    Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    try {
+      Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    } catch (const ERescanRefused&) {
+      // The v2 interface keeps rescans for private keys: the held bytes can go up again instead.
+      TFileData* Data = Dialog.FileData;
+      const bool CanUpload = Data && Data->FileSize > 0 && Data->Size() == Data->FileSize &&
+                             static_cast<int64_t>(Data->FileSize) <= Options().MaxFileSize() &&
+                             WithinServiceLimit(Options(), static_cast<int64_t>(Data->FileSize));
+      if (!CanUpload) {
+        ShowError(GetMessageText(MRescanNeedsPrivateKey));
+        throw ESilentAbort();
+      }
+      if (Message({GetMessageText(MTitle), GetMessageText(MRescanNeedsPrivateKey),
+                   GetMessageText(MRescanUploadInstead), GetMessageText(MUploadAgain),
+                   GetMessageText(MCancel)},
+                  FMSG_WARNING, 2) != 0)
+        throw ESilentAbort();
+      Report = ObtainReport(*Data, true);
+    }
   } else {
     Report = ObtainReport(*Dialog.FileData, true);
   }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -18,10 +20,14 @@ struct TVirusTotalEndpoint {
   std::chrono::milliseconds Deadline{120000};
   // An answer is a report of a few kilobytes: anything far larger is no answer of the service.
   int64_t MaxResponseBytes = 4 << 20;
+  std::string Proxy; // as THttpRequest::Proxy takes it
 
   // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
   static TVirusTotalEndpoint FromEnvironment();
 };
+
+// The file to upload, opened for reading while other programs may read but not write it.
+std::unique_ptr<std::streambuf> VirusTotalOpenUpload(const std::wstring& FileName);
 
 class TVirusTotal final : public IVirusTotal {
 public:
@@ -40,8 +46,9 @@ public:
 
 private:
   // One exchange: GET without a body, POST with one; the answer's document or an exception.
+  // Refusal: what a 403 means for this request.
   TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<std::string_view> Body,
-                                 const std::string& ContentType = {});
+                                 const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});
   void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);

@@ -2,11 +2,13 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <curl/curl.h>
 
 #include "platform/Http.h"
+#include "platform/HttpProxy.h"
 #include "platform/Text.h"
 
 namespace {
@@ -139,6 +141,12 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
   CURL* h = handle.get();
 
+  const std::optional<THttpProxy> proxy = ParseHttpProxy(Request.Proxy);
+  if (!proxy)
+    return Failed(CURLE_COULDNT_RESOLVE_PROXY,
+                  "The proxy setting is neither empty, \"direct\" nor http://host:port",
+                  Request.Url);
+
   TTransfer transfer{h, &Request, {}, nullptr};
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -165,7 +173,16 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   Set(h, CURLOPT_HTTPHEADER, headers.get());
   Set(h, CURLOPT_USERAGENT, "VirusTotalFar/1.0");
   Set(h, CURLOPT_FOLLOWLOCATION, 0L);
-  Set(h, CURLOPT_PROXY, "");
+  // The system's settings are curl's own reading of the environment (https_proxy, no_proxy...).
+  const std::string proxyUrl = "http://" + proxy->HostPort();
+  if (proxy->Kind == THttpProxy::TKind::Direct)
+    Set(h, CURLOPT_PROXY, "");
+  if (proxy->Kind == THttpProxy::TKind::Named) {
+    Set(h, CURLOPT_PROXY, proxyUrl.c_str());
+    Set(h, CURLOPT_NOPROXY, "");
+  }
+  // Whatever proxy is in use only tunnels: TLS runs end to end, so it never sees the key.
+  Set(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
   Set(h, CURLOPT_NOSIGNAL, 1L);
   Set(h, CURLOPT_FORBID_REUSE, 1L);
   Set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Request.ReceiveTimeout.count()));

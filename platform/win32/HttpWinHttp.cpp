@@ -14,8 +14,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <optional>
 #include <vector>
 
+#include "platform/HttpProxy.h"
 #include "platform/Text.h"
 #include "platform/win32/SystemError.h"
 
@@ -140,6 +142,78 @@ THttpResult TooLarge() {
   return result;
 }
 
+// Strings WinHTTP allocates for its callers are given back with GlobalFree.
+struct TGlobalText {
+  LPWSTR Text = nullptr;
+  TGlobalText() = default;
+  TGlobalText(const TGlobalText&) = delete;
+  TGlobalText& operator=(const TGlobalText&) = delete;
+  ~TGlobalText() {
+    if (Text)
+      GlobalFree(Text);
+  }
+};
+
+// A proxy server list and its bypass list as WINHTTP_OPTION_PROXY takes them; an empty server
+// means a direct connection.
+struct TProxyChoice {
+  std::wstring Server;
+  std::wstring Bypass;
+};
+
+// The system's settings: the automatic proxy (WPAD or a configuration script) when the user's
+// Internet settings ask for it, else the proxy those settings name, else none.
+TProxyChoice SystemProxy(HINTERNET session, const std::wstring& url) {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+  const bool known = WinHttpGetIEProxyConfigForCurrentUser(&user) != FALSE;
+  TGlobalText autoConfigUrl, userProxy, userBypass;
+  autoConfigUrl.Text = user.lpszAutoConfigUrl;
+  userProxy.Text = user.lpszProxy;
+  userBypass.Text = user.lpszProxyBypass;
+  if (!known)
+    return {};
+
+  if (user.fAutoDetect || autoConfigUrl.Text) {
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (autoConfigUrl.Text) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+      options.lpszAutoConfigUrl = autoConfigUrl.Text;
+    }
+    if (user.fAutoDetect) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+      options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    if (WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
+      TGlobalText server, bypass;
+      server.Text = info.lpszProxy;
+      bypass.Text = info.lpszProxyBypass;
+      if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && server.Text)
+        return {server.Text, bypass.Text ? bypass.Text : L""};
+      return {}; // the script chose a direct connection
+    }
+    // No script found or it failed: the named proxy of the settings, as browsers do.
+  }
+  if (userProxy.Text && *userProxy.Text)
+    return {userProxy.Text, userBypass.Text ? userBypass.Text : L""};
+  return {};
+}
+
+// Wine's WinHTTP copies every header of a request into the CONNECT it sends the proxy, in the
+// clear (Windows' sends none of them): there, a request with headers of its own, which may carry
+// the key, must not take a proxy.
+bool ProxySeesRequestHeaders() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+void Report(const THttpRequest& request, THttpTransferKind kind, int64_t bytes, int64_t length) {
+  if (request.OnTransfer && bytes > 0)
+    request.OnTransfer(kind, bytes, length);
+}
+
 // What the caller's thread and the worker share. The worker copies what it needs of the request
 // except the body, which it reads block by block under the lock only while the caller still
 // waits: once the caller has left (Esc, the deadline), the body may be gone.
@@ -148,6 +222,7 @@ struct TExchange {
   std::string Method;
   std::string ContentType;
   std::vector<std::string> Headers;
+  std::string Proxy;
   std::chrono::milliseconds ReceiveTimeout{0};
   int64_t MaxResponseBytes = -1;
   std::string_view Body;
@@ -203,14 +278,45 @@ THttpResult Perform(TExchange& exchange) {
   // The key travels in the query or the body: never over a plain connection.
   if (parts.nScheme != INTERNET_SCHEME_HTTPS)
     return Failed(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+  const std::optional<THttpProxy> proxy = ParseHttpProxy(exchange.Proxy);
+  if (!proxy) {
+    THttpResult result;
+    result.ErrorCode = ERROR_INVALID_PARAMETER;
+    result.Error = L"The proxy setting is neither empty, \"direct\" nor http://host:port";
+    return result;
+  }
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
   target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (target.empty())
     target = L"/";
 
-  const TInternetHandle session(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+  // The proxy is the session's (Wine honours no other place). Whichever it is, an https request
+  // goes through it as a CONNECT tunnel: it never sees the request or the key.
+  TProxyChoice chosen;
+  if (proxy->Kind == THttpProxy::TKind::System) {
+    // The system's choice for this URL is made on a session of its own, which goes direct.
+    const TInternetHandle probe(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!probe)
+      return FailedNow();
+    chosen = SystemProxy(probe.get(), url);
+  } else if (proxy->Kind == THttpProxy::TKind::Named) {
+    chosen.Server = Utf8ToWide(proxy->HostPort());
+  }
+  const bool viaProxy = !chosen.Server.empty();
+  if (viaProxy && !exchange.Headers.empty() && ProxySeesRequestHeaders()) {
+    THttpResult result;
+    result.ErrorCode = ERROR_NOT_SUPPORTED;
+    result.Error = L"This system's WinHTTP would show the request's headers (the API key among "
+                   L"them) to the proxy in the clear: set the proxy to \"direct\"";
+    return result;
+  }
+  const TInternetHandle session(WinHttpOpen(
+      L"VirusTotalFar/1.0",
+      viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+      viaProxy ? chosen.Server.c_str() : WINHTTP_NO_PROXY_NAME,
+      viaProxy && !chosen.Bypass.empty() ? chosen.Bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session)
     return FailedNow();
   const int timeout =
@@ -327,6 +433,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   exchange->Method = Request.Method;
   exchange->ContentType = Request.ContentType;
   exchange->Headers = Request.Headers;
+  exchange->Proxy = Request.Proxy;
   exchange->ReceiveTimeout = Request.ReceiveTimeout;
   exchange->MaxResponseBytes = Request.MaxResponseBytes;
   exchange->Body = Request.Body;

@@ -272,7 +272,7 @@ void Server::Serve(ServiceApi& api, int fd) {
     return;
   }
 
-  RequestReader reader;
+  RequestReader reader(kMaxRequestBody);
   bool continued = false;
   char buffer[64 * 1024];
   while (reader.GetState() == RequestReader::State::NeedMore) {

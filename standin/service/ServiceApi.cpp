@@ -63,6 +63,8 @@ Json FaultDocument(const Outcome& outcome) {
   return document;
 }
 
+} // namespace
+
 std::string Utf16Le(const std::string& utf8) {
   std::string out = "\xFF\xFE";
   auto put = [&out](unsigned unit) {
@@ -101,15 +103,13 @@ std::string Utf16Le(const std::string& utf8) {
 }
 
 // The body of a dumped document with its verbose_msg replaced by raw bytes.
-std::pair<std::string, std::size_t> WithRawMessage(Json document) {
+std::pair<std::string, std::size_t> WithRawMessage(ReportStore::Json document) {
   document["verbose_msg"] = kPlaceholder;
   std::string body = document.dump();
   std::size_t at = body.find(kPlaceholder);
   body.erase(at, std::string(kPlaceholder).size());
   return {body, at};
 }
-
-} // namespace
 
 const char* ReasonPhrase(int status) {
   switch (status) {
@@ -123,6 +123,8 @@ const char* ReasonPhrase(int status) {
     return "Found";
   case 400:
     return "Bad Request";
+  case 401:
+    return "Unauthorized";
   case 403:
     return "Forbidden";
   case 404:
@@ -131,8 +133,12 @@ const char* ReasonPhrase(int status) {
     return "Method Not Allowed";
   case 413:
     return "Payload Too Large";
+  case 429:
+    return "Too Many Requests";
   case 500:
     return "Internal Server Error";
+  case 503:
+    return "Service Unavailable";
   default:
     return "Unknown";
   }
@@ -156,6 +162,8 @@ bool ServiceApi::Admit(const std::string& key) {
 }
 
 Answer ServiceApi::Handle(const HttpRequest& request) {
+  if (request.Path.rfind(kV3Prefix, 0) == 0 || request.Path.rfind(kUploadUrlPrefix, 0) == 0)
+    return HandleV3(request);
   const bool isReport = request.Path == kReportPath;
   const bool isScan = request.Path == kScanPath;
   const bool isRescan = request.Path == kRescanPath;
@@ -168,6 +176,8 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     answer.Headers.emplace_back("Allow", isReport ? "GET, POST" : "POST");
     return answer;
   }
+  if (isScan && request.Body.size() > kDirectUploadLimit)
+    return Bare(413); // the limit counts the whole body, as the service's does
 
   // Parameters come from the form body first, then from the query string, as the service allows.
   FormFields params;
@@ -230,6 +240,11 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     }
     if (fault == "400")
       return Bare(400);
+    if (fault == "503")
+      return Bare(503);
+    if (fault == "413" && isScan)
+      return Bare(413); // what a body above the limit gets; other requests pass
+
     if (fault == "204")
       return Bare(204);
     if (fault == "empty") {
@@ -239,7 +254,8 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     if (fault == "notfound")
       return FromOutcome(FaultDocument(400));
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
-        fault != "chunked" && fault != "noscanid" && fault != "slow" && fault != "endless") {
+        fault != "chunked" && fault != "noscanid" && fault != "slow" && fault != "endless" &&
+        fault != "413") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }

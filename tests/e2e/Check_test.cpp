@@ -111,7 +111,7 @@ TEST(Check, ServiceFailuresEndTheRequestWithOneWarning) {
   nlohmann::json ErrorReport = ThreeEngineReport();
   ErrorReport["response_code"] = -1;
   const std::vector<TFailure> Failures = {
-      {"missing privileges", "denied-key", {"--deny-key", "denied-key"}, Msg(MNoPrivileges), false},
+      {"refused key", "denied-key", {"--deny-key", "denied-key"}, Msg(MKeyRefused), false},
       {"error status", "fault-500", {}, L"Unspecified error (500)", false},
       {"answer with an error code",
        "e2e-test-key",

@@ -78,7 +78,8 @@ const std::map<int, std::string> Arguments = {
     {MBatchConfirmMany, "d"}, {MBatchHashing, "dd"},    {MBatchLookingUp, "dd"},
     {MBatchUploading, "dd"},  {MBatchPolling, "d"},     {MBatchNextRequest, "d"},
     {MBatchUploadQuestion, "d"}, {MResultError, "s"},   {MResultsSummary, "dddd"},
-    {MRememberedMinutes, "d"}, {MRememberedHours, "d"},
+    {MRememberedMinutes, "d"}, {MRememberedHours, "d"}, {MServiceTooLarge, "sss"},
+    {MSizeBytes, "s"}, {MSizeKB, "s"}, {MSizeMB, "s"}, {MSizeGB, "s"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -165,7 +166,9 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   const LanguageFile File = Read(GetParam());
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
   for (int Number = 0; Number < MessageCount; ++Number) {
-    if (Number == MOptUploadPrivacy)
+    // Sentences the message box wraps at its blanks to the window's width (long by nature).
+    if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
+        Number == MRescanNeedsPrivateKey)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);
