@@ -49,6 +49,7 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MFileChanged = 47, // the name follows on the next line
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 48;

@@ -1,18 +1,14 @@
 // The report dialog: sorted engine rows with a summary, filtering, the text view and rescans.
 #include "plugin/uReportUI.h"
 
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "framework/FarControls.h"
 #include "framework/FarEditor.h"
 #include "framework/FarListbox.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
-#include "platform/Path.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 
@@ -140,10 +136,13 @@ void TReportDialog::RefreshDialogFromReport() {
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
+    FRowKeys.clear();
+    FRowKeys.reserve(static_cast<size_t>(Count));
     for (int32_t i = 0; i < Count; ++i) {
       const IVirusTotalReportItem* Item = Report->GetItem(i);
       Rows.Items().Add(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L"  |  " +
                        Item->GetResult());
+      FRowKeys.push_back({LocaleUpperCase(Item->GetEngine()), LocaleUpperCase(Item->GetResult())});
     }
   } catch (...) {
     Rows.EndUpdate();
@@ -184,12 +183,17 @@ void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState
 bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
   if (Filter.empty())
     return true;
-  if (!Report || Index < 0 || Index >= Report->GetCount())
+  if (!Report || Index < 0 || Index >= Report->GetCount() ||
+      Index >= static_cast<int64_t>(FRowKeys.size()))
     return false;
-  const IVirusTotalReportItem* Item = Report->GetItem(static_cast<int32_t>(Index));
-  const std::wstring Wanted = LocaleUpperCase(Filter);
-  return LocaleUpperCase(Item->GetEngine()).find(Wanted) != std::wstring::npos ||
-         LocaleUpperCase(Item->GetResult()).find(Wanted) != std::wstring::npos;
+  // Every row is asked with the same filter in turn: it is upper-cased once, not once per row.
+  if (Filter != FFilter) {
+    FFilter = Filter;
+    FFilterKey = LocaleUpperCase(Filter);
+  }
+  const TRowKey& Key = FRowKeys[static_cast<size_t>(Index)];
+  return Key.Engine.find(FFilterKey) != std::wstring::npos ||
+         Key.Result.find(FFilterKey) != std::wstring::npos;
 }
 
 void TReportDialog::RescanReport() {
@@ -243,15 +247,7 @@ std::string TReportDialog::ReportText() const {
 void TReportDialog::OpenAsText() {
   const std::string Bytes = ReportText();
   const std::wstring Name = TempFileName();
-  {
-    errno = 0;
-    std::ofstream File(PathFromText(Name), std::ios::binary | std::ios::trunc);
-    if (File)
-      File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    if (!File || !File.flush())
-      throw EOSError(L"Cannot write file \"" + Name + L"\". " +
-                     Utf8ToWide(std::generic_category().message(errno)));
-  }
+  WriteWholeFile(Name, Bytes);
   intptr_t EditorId = -1;
   TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,
                    EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE, 0, 1, 65001);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/FarStandardDialogs.h"
 #include "plugin/uVirusTotal.h"
@@ -52,6 +53,15 @@ private:
   TButton* FRescanButton = nullptr;
   TButton* FTextButton = nullptr;
   TLabel* FSummaryLabel = nullptr;
+  // Each row's texts as the filter compares them (upper-cased once per report, not per keystroke),
+  // and the filter last asked for with its upper-case form.
+  struct TRowKey {
+    std::wstring Engine;
+    std::wstring Result;
+  };
+  std::vector<TRowKey> FRowKeys;
+  std::wstring FFilter;
+  std::wstring FFilterKey;
 };
 
 // The two texts of a row: "engine version" (the name alone without a version, nothing without a

@@ -1,85 +1,15 @@
 // The service client: report look-up, upload and rescan, each turned into a response or an error.
 #include "plugin/uVirusTotalClient.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <streambuf>
-#include <system_error>
 
-#ifdef _WIN32
-#include <share.h>
-#endif
-
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uGUID.h"
 #include "plugin/uVirusTotalRequest.h"
 
 namespace {
-
-// A file opened for reading while other programs may read it but not write it (where the system
-// can deny writers), read through a byte stream.
-class TSharedReadFile final : public std::streambuf {
-public:
-  explicit TSharedReadFile(const std::wstring& FileName) {
-#ifdef _WIN32
-    File = _wfsopen(FileName.c_str(), L"rb", _SH_DENYWR);
-#else
-    File = std::fopen(WideToUtf8(FileName).c_str(), "rb");
-#endif
-    if (!File) {
-      const int error = errno;
-      const std::string reason = std::generic_category().message(error);
-      throw EOSError(L"Cannot open file \"" + FileName + L"\". " + Utf8ToWide(reason));
-    }
-  }
-  ~TSharedReadFile() override {
-    std::fclose(File);
-  }
-  TSharedReadFile(const TSharedReadFile&) = delete;
-  TSharedReadFile& operator=(const TSharedReadFile&) = delete;
-
-protected:
-  int_type underflow() override {
-    const size_t count = std::fread(Buffer.data(), 1, Buffer.size(), File);
-    if (count == 0) {
-      // The stream turns this into its bad state, which the upload reports.
-      if (std::ferror(File))
-        throw std::ios_base::failure("read error");
-      return traits_type::eof();
-    }
-    setg(Buffer.data(), Buffer.data(), Buffer.data() + count);
-    return traits_type::to_int_type(*gptr());
-  }
-
-  pos_type seekoff(off_type Offset, std::ios_base::seekdir Dir, std::ios_base::openmode) override {
-    if (Dir == std::ios_base::cur)
-      Offset -= egptr() - gptr(); // the file is ahead of the reader by what is buffered
-    setg(Buffer.data(), Buffer.data(), Buffer.data());
-    const int whence = Dir == std::ios_base::beg   ? SEEK_SET
-                       : Dir == std::ios_base::cur ? SEEK_CUR
-                                                   : SEEK_END;
-#ifdef _WIN32
-    if (_fseeki64(File, Offset, whence) != 0)
-      return pos_type(off_type(-1));
-    return pos_type(_ftelli64(File));
-#else
-    if (fseeko(File, Offset, whence) != 0)
-      return pos_type(off_type(-1));
-    return pos_type(ftello(File));
-#endif
-  }
-
-  pos_type seekpos(pos_type Position, std::ios_base::openmode Mode) override {
-    return seekoff(off_type(Position), std::ios_base::beg, Mode);
-  }
-
-private:
-  std::FILE* File = nullptr;
-  std::array<char, 1 << 16> Buffer{};
-};
 
 std::string TrimmedBase(std::string Url) {
   while (!Url.empty() && Url.back() == '/')
@@ -123,15 +53,15 @@ std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadFile(const std::wstring& FileName) {
   TSharedReadFile file(FileName);
-  std::istream stream(&file);
-  return UploadStream(stream);
+  return UploadStream(file);
 }
 
-std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(std::istream& Stream) {
+std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(IByteStream& Stream) {
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
-  const std::string body = VirusTotalMultipartBody(boundary, ApiKey, Stream);
+  const TVirusTotalMultipart frame = VirusTotalMultipart(boundary, ApiKey);
   return std::make_shared<TVirusTotalScan>(ExecuteRequest(
-      Endpoint.BaseUrl + "/vtapi/v2/file/scan", body, "multipart/form-data; boundary=" + boundary));
+      Endpoint.BaseUrl + "/vtapi/v2/file/scan", VirusTotalMultipartBody(frame, Stream),
+      "multipart/form-data; boundary=" + boundary));
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::RescanFile(const std::wstring& Resource) {
@@ -144,14 +74,13 @@ TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string&
   return ExecuteRequest(Url, Text, ContentType);
 }
 
-TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
-                                            std::optional<std::string_view> Body,
+TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                             const std::string& ContentType) {
   THttpRequest request;
   request.Url = Url;
   if (Body) {
     request.Method = "POST";
-    request.Body = *Body;
+    request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.CaBundle = Endpoint.CaBundle;
@@ -159,7 +88,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     SocketStatusHook(Kind, Bytes, ContentLength);
   };
-  UploadTotal = Body ? static_cast<int64_t>(Body->size()) : 0;
+  UploadTotal = Body ? static_cast<int64_t>(request.Body.Size()) : 0;
   UploadedBytes = 0;
   DownloadedBytes = 0;
 

@@ -30,12 +30,12 @@ public:
 
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
-  std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) override;
+  std::shared_ptr<IVirusTotalScan> UploadStream(IByteStream& Stream) override;
   std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) override;
 
 private:
   // One exchange: GET without a body, POST with one; the answer's document or an exception.
-  TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<std::string_view> Body,
+  TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                  const std::string& ContentType = {});
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});

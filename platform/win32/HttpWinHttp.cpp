@@ -181,14 +181,14 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     return FailedNow();
 
   const bool post = Request.Method == "POST";
-  if (post && Request.Body.size() > MAXDWORD) // WinHTTP takes a 32-bit total length
+  if (post && Request.Body.Size() > MAXDWORD) // WinHTTP takes a 32-bit total length
     return Failed(ERROR_NOT_ENOUGH_MEMORY);
   std::wstring headers = L"Connection: keep-alive\r\nKeep-Alive: 300\r\n";
   if (post)
     headers += L"Content-Type: " + Utf8ToWide(Request.ContentType) + L"\r\n";
   for (const std::string& line : Request.Headers)
     headers += Utf8ToWide(line) + L"\r\n";
-  const auto total = static_cast<DWORD>(post ? Request.Body.size() : 0);
+  const auto total = static_cast<DWORD>(post ? Request.Body.Size() : 0);
   if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, total, 0))
     return FailedNow();
@@ -197,16 +197,31 @@ THttpResult HttpPerform(const THttpRequest& Request) {
                      WINHTTP_QUERY_RAW_HEADERS_CRLF | WINHTTP_QUERY_FLAG_REQUEST_HEADERS),
          -1);
 
-  // The body goes out in blocks so that the hook sees the upload advance.
-  for (DWORD sent = 0; sent < total;) {
-    const DWORD block = std::min(BlockSize, total - sent);
-    DWORD written = 0;
-    if (!WinHttpWriteData(request.get(), Request.Body.data() + sent, block, &written))
-      return FailedNow();
-    if (written == 0)
-      return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
-    sent += written;
-    Report(Request, THttpTransferKind::Written, written, -1);
+  // The body goes out in blocks so that the hook sees the upload advance: held pieces from where
+  // they are, read pieces through one block of their own.
+  if (post) {
+    THttpBodyReader body(Request.Body);
+    std::vector<char> staged;
+    for (DWORD sent = 0; sent < total;) {
+      std::string_view block = body.NextHeld(BlockSize);
+      if (block.empty()) {
+        staged.resize(BlockSize);
+        block = std::string_view(staged.data(), body.Read(staged.data(), BlockSize));
+      }
+      if (block.empty())
+        return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
+      for (size_t done = 0; done < block.size();) {
+        DWORD written = 0;
+        if (!WinHttpWriteData(request.get(), block.data() + done,
+                              static_cast<DWORD>(block.size() - done), &written))
+          return FailedNow();
+        if (written == 0)
+          return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
+        done += written;
+        sent += written;
+        Report(Request, THttpTransferKind::Written, written, -1);
+      }
+    }
   }
 
   if (!WinHttpReceiveResponse(request.get(), nullptr))

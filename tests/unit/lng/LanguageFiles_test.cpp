@@ -11,10 +11,9 @@
 
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/uMessages.h"
 
 namespace {
-
-constexpr int MessageCount = 47;
 
 struct LanguageFile {
   std::string Header;
