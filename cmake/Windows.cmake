@@ -23,10 +23,12 @@ foreach(package fmt nlohmann)
   file(CREATE_LINK /usr/include/${package} ${VT_WIN_INCLUDE_DIR}/${package} SYMBOLIC)
 endforeach()
 
+# The formats never ask for the locale's digit grouping, so fmt is kept from std::locale, which
+# would bring the static C++ library's locale and stream facets into the DLL.
 add_library(fmt::fmt-header-only INTERFACE IMPORTED)
 set_target_properties(fmt::fmt-header-only PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${VT_WIN_INCLUDE_DIR}
-  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+  INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY=1;FMT_STATIC_THOUSANDS_SEPARATOR=','")
 add_library(fmt::fmt ALIAS fmt::fmt-header-only)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
