@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   int Result = 1;
   try {
     const fs::path Captures = Dir / "capture";
+    fs::create_directories(Captures);
     TService Service(Dir, {"--capture-dir", Captures.string(), "--queued-polls", "0"});
     const fs::path Profile = MakeProfile(Dir, std::to_string(2 * MiB) + "M");
     const std::string Host = std::string(VT_BIN_DIR) + "/farhost";
@@ -79,16 +80,19 @@ int main(int argc, char** argv) {
     for (int Round = 0; Round < Rounds; ++Round) {
       // A new file every round: a file the service has seen once it knows.
       const auto Check = [&](const std::string& Name, size_t Bytes) {
-        const std::string Data = MakeData(Bytes, static_cast<std::uint64_t>(Round) << 32 | Bytes);
-        std::ofstream(Dir / Name, std::ios::binary) << Data;
-        fs::remove_all(Captures);
+        const std::uint64_t Seed = static_cast<std::uint64_t>(Round) << 32 | Bytes;
+        // The data is made again for the comparison rather than held: a child's peak resident set
+        // as the system reports it starts from the spawning process's own.
+        std::ofstream(Dir / Name, std::ios::binary) << MakeData(Bytes, Seed);
+        for (const auto& Old : fs::directory_iterator(Captures))
+          fs::remove(Old.path());
         const TChildRun Run =
             RunChild({Host, "--plugin", PluginDir, "--profile", Profile.string(), "--panel",
                       Dir.string(), "--current", Name, "--keys", "Esc", "menu"},
                      Transcript.string(), Service.Env());
         if (Run.ExitCode != 0 || !FileContains(Transcript, "  |  "))
           throw std::runtime_error("the check of " + Name + " did not reach its report");
-        Exact = Exact && UploadedExactly(Captures, Data);
+        Exact = Exact && UploadedExactly(Captures, MakeData(Bytes, Seed));
         fs::remove(Dir / Name);
         return Run;
       };

@@ -2,15 +2,22 @@
 #include "plugin/uFileReader.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
-#include <future>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/Sha256.h"
 
 namespace {
 
 constexpr std::uint64_t BlockSize = 4194304;
+// Blocks a file that is not kept may have read ahead of the hasher: enough to ride out a moment
+// without the processor on a busy machine, few enough to keep memory flat.
+constexpr std::uint64_t SpareBlocks = 3;
 
 std::size_t ReadFully(IByteStream& File, char* Target, std::size_t Count) {
   std::size_t Done = 0;
@@ -23,75 +30,125 @@ std::size_t ReadFully(IByteStream& File, char* Target, std::size_t Count) {
   return Done;
 }
 
-// One block read on a thread of its own. Whatever ends the reading, the block in flight is waited
-// for before its target can go away.
-class TBlockRead {
+// The file's blocks read in order on a thread of its own, at most Depth blocks ahead of the
+// consumer, each into the target it names. The thread does nothing but read the file; whatever
+// ends the reading, it is stopped and joined before the targets can go away.
+class TReadAhead {
 public:
-  TBlockRead() = default;
-  ~TBlockRead() {
-    if (FResult.valid())
-      FResult.wait();
-  }
-  TBlockRead(const TBlockRead&) = delete;
-  TBlockRead& operator=(const TBlockRead&) = delete;
+  using TTarget = std::function<char*(std::uint64_t Block)>;
 
-  void Start(IByteStream& File, char* Target, std::size_t Count) {
-    FTarget = Target;
-    FCount = Count;
-    FResult = std::async(std::launch::async,
-                         [&File, Target, Count] { return ReadFully(File, Target, Count); });
+  TReadAhead(IByteStream& File, std::uint64_t Size, std::uint64_t Depth, TTarget Target)
+      : FFile(File), FSize(Size), FDepth(Depth), FTarget(std::move(Target)),
+        FGot(static_cast<std::size_t>(Depth)), FThread([this] { Run(); }) {}
+  ~TReadAhead() {
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FStop = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
   }
-  char* Target() const { return FTarget; }
-  std::size_t Count() const { return FCount; }
-  // The bytes read; the read's own exception when it failed.
-  std::size_t Wait() { return FResult.get(); }
+  TReadAhead(const TReadAhead&) = delete;
+  TReadAhead& operator=(const TReadAhead&) = delete;
+
+  // Waits for block Block and gives the bytes read into it (fewer than asked when the file
+  // ended early); the read's own exception when it failed.
+  std::size_t Wait(std::uint64_t Block) {
+    std::unique_lock<std::mutex> Lock(FLock);
+    FChanged.wait(Lock, [&] { return FRead > Block || FFailure; });
+    if (FRead > Block)
+      return FGot[static_cast<std::size_t>(Block % FDepth)];
+    std::rethrow_exception(FFailure);
+  }
+  // The consumer is done with block Block: its target may be filled again.
+  void Release(std::uint64_t Block) {
+    {
+      const std::lock_guard<std::mutex> Lock(FLock);
+      FReleased = Block + 1;
+    }
+    FChanged.notify_all();
+  }
 
 private:
-  std::future<std::size_t> FResult;
-  char* FTarget = nullptr;
-  std::size_t FCount = 0;
+  void Run() {
+    try {
+      for (std::uint64_t Block = 0; Block * BlockSize < FSize; ++Block) {
+        {
+          std::unique_lock<std::mutex> Lock(FLock);
+          FChanged.wait(Lock, [&] { return FStop || Block < FReleased + FDepth; });
+          if (FStop)
+            return;
+        }
+        const auto Count = static_cast<std::size_t>(std::min(FSize - Block * BlockSize, BlockSize));
+        const std::size_t Got = ReadFully(FFile, FTarget(Block), Count);
+        {
+          const std::lock_guard<std::mutex> Lock(FLock);
+          FGot[static_cast<std::size_t>(Block % FDepth)] = Got;
+          FRead = Block + 1;
+        }
+        FChanged.notify_all();
+        if (Got < Count)
+          return; // the consumer sees the short block and stops
+      }
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> Lock(FLock);
+        FFailure = std::current_exception();
+      }
+      FChanged.notify_all();
+    }
+  }
+
+  IByteStream& FFile;
+  const std::uint64_t FSize;
+  const std::uint64_t FDepth;
+  const TTarget FTarget;
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::vector<std::size_t> FGot; // by block, modulo the depth
+  std::uint64_t FRead = 0;       // blocks read
+  std::uint64_t FReleased = 0;   // blocks the consumer is done with
+  bool FStop = false;
+  std::exception_ptr FFailure;
+  std::thread FThread; // last: it starts once everything it uses is there
 };
 
 } // namespace
 
 void ReadFileData(IByteStream& File, std::uint64_t Size, bool Keep, TFileData& Data,
                   const std::function<void(std::uint64_t Position)>& Progress) {
-  // Kept bytes are read straight into their final place (reserved up front, so it never moves);
-  // others go through two blocks that take turns.
-  std::unique_ptr<char[]> Spare[2];
+  const std::uint64_t Blocks = (Size + BlockSize - 1) / BlockSize;
+  // Kept bytes are read straight into their final place (reserved up front, so it never moves)
+  // and may run ahead as far as they like; others go through a few blocks that take turns.
+  std::vector<std::unique_ptr<char[]>> Spare;
+  char* Kept = nullptr;
   if (Keep) {
-    Data.Reserve(Data.Size() + Size);
+    Kept = Data.Room(static_cast<std::size_t>(Size));
   } else {
-    const auto Length = static_cast<std::size_t>(std::min(Size, BlockSize));
-    Spare[0] = std::make_unique_for_overwrite<char[]>(Length);
-    Spare[1] = std::make_unique_for_overwrite<char[]>(Length);
+    for (std::uint64_t i = 0; i < std::min(Blocks, SpareBlocks); ++i)
+      Spare.push_back(std::make_unique_for_overwrite<char[]>(
+          static_cast<std::size_t>(std::min(Size, BlockSize))));
   }
-  int Turn = 0;
-  const auto Start = [&](TBlockRead& Read, std::uint64_t Position) {
-    const auto Count = static_cast<std::size_t>(std::min(Size - Position, BlockSize));
-    Read.Start(File, Keep ? Data.Room(Count) : Spare[Turn].get(), Count);
-    Turn ^= 1;
+  const auto Target = [&](std::uint64_t Block) {
+    return Keep ? Kept + Block * BlockSize
+                : Spare[static_cast<std::size_t>(Block % SpareBlocks)].get();
   };
 
   TSha256 Sha256;
   std::uint64_t Position = 0;
-  {
-    TBlockRead Pending;
-    if (Size > 0)
-      Start(Pending, 0);
-    while (Position < Size) {
-      const std::size_t Got = Pending.Wait();
-      if (Got < Pending.Count())
+  if (Blocks > 0) {
+    TReadAhead Reader(File, Size, Keep ? Blocks : SpareBlocks, Target);
+    for (std::uint64_t Block = 0; Block < Blocks; ++Block) {
+      const auto Count = static_cast<std::size_t>(std::min(Size - Position, BlockSize));
+      const std::size_t Got = Reader.Wait(Block);
+      if (Got < Count)
         throw EFileChangedError(L"The file ended before its size");
-      char* const Block = Pending.Target();
+      Progress(Position);
+      Sha256.Update(Target(Block), Got);
       if (Keep)
         Data.Commit(Got);
       Position += Got;
-      // The next block is read while this one is reported and hashed.
-      if (Position < Size)
-        Start(Pending, Position);
-      Progress(Position - Got);
-      Sha256.Update(Block, Got);
+      Reader.Release(Block);
     }
   }
   char Extra;
