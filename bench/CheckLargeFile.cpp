@@ -2,14 +2,15 @@
 // the report dialog), in the stand-in host, side by side with `openssl dgst -sha256` on the same
 // page-cached file.
 //
-//   build/bin/bench_CheckLargeFile [MiB] [rounds] [limit]   (default 1024 MiB, 3 rounds, the
-//                                                            default upload limit "32M")
+//   build-release/bin/bench_CheckLargeFile [MiB] [rounds] [limit]   (default 1024 MiB, 5 rounds,
+//                                                                    the default limit "32M")
 //
 // With the default limit the file is hashed as it is read and not kept; a limit above its size
 // (e.g. 2G) measures the path that keeps the whole file in memory for a possible upload.
 //
-// Targets: the check's median wall time <= 0.9 x openssl's; its peak resident set <= the file's
-// size + 32 MiB.
+// Targets: the check's median wall time <= 0.70 x openssl's (paired runs, the same per GiB at any
+// size); its peak resident set <= 32 MiB when the file is not kept, the file's size + 32 MiB
+// when it is.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ double Median(std::vector<double> Values) {
 int main(int argc, char** argv) {
   using namespace bench;
   const std::uint64_t MiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
-  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const std::string UploadLimit = argc > 3 ? argv[3] : "";
   const std::uint64_t Size = MiB << 20;
 
@@ -71,15 +72,20 @@ int main(int argc, char** argv) {
                   Digest.Seconds);
     }
 
-    const double Ratio = Median(Check) / Median(OpenSsl);
+    std::vector<double> Ratios;
+    for (size_t i = 0; i < Check.size(); ++i)
+      Ratios.push_back(Check[i] / OpenSsl[i]);
+    const double Ratio = Median(Ratios);
     const double PeakMiB = static_cast<double>(CheckPeak) / 1024;
-    const double PeakLimit = static_cast<double>(MiB) + 32;
-    std::printf("median wall time: check %.3f s, openssl dgst -sha256 %.3f s, ratio %.2f "
-                "(target <= 0.90)\n",
-                Median(Check), Median(OpenSsl), Ratio);
+    const bool Kept = !UploadLimit.empty();
+    const double PeakLimit = Kept ? static_cast<double>(MiB) + 32 : 32;
+    const double GiB = static_cast<double>(MiB) / 1024;
+    std::printf("median wall time: check %.3f s (%.3f s per GiB), openssl dgst -sha256 %.3f s, "
+                "median paired ratio %.2f (target <= 0.70)\n",
+                Median(Check), Median(Check) / GiB, Median(OpenSsl), Ratio);
     std::printf("peak resident set: check %.1f MiB (target <= %.0f MiB), openssl %.1f MiB\n",
                 PeakMiB, PeakLimit, static_cast<double>(OpenSslPeak) / 1024);
-    const bool Met = Ratio <= 0.9 && PeakMiB <= PeakLimit;
+    const bool Met = Ratio <= 0.7 && PeakMiB <= PeakLimit;
     std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
     Result = Met ? 0 : 1;
   } catch (const std::exception& E) {

@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 
 struct TChildRun {
   double Seconds = 0;
-  long PeakKiB = 0; // the child's peak resident set
+  // The child's peak resident set; it starts from what the benchmark itself holds when it starts
+  // the child, so a benchmark starts children while it holds little.
+  long PeakKiB = 0;
   int ExitCode = -1;
 };
 
@@ -49,17 +51,21 @@ inline TChildRun RunChild(const std::vector<std::string>& Args, const std::strin
     Envp.push_back(e.data());
   Envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
   const std::string Out = OutputFile.empty() ? "/dev/null" : OutputFile;
-  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, Out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto Start = std::chrono::steady_clock::now();
-  pid_t Pid = 0;
-  const int Rc = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  if (Rc != 0)
+  // fork, not posix_spawn: a child made with a shared address space starts its peak resident
+  // set from the spawning process's own peak, a forked one only from what that holds now.
+  const pid_t Pid = fork();
+  if (Pid < 0)
     throw std::runtime_error("cannot start " + Args[0]);
+  if (Pid == 0) {
+    const int Fd = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (Fd < 0 || dup2(Fd, STDOUT_FILENO) < 0)
+      _exit(127);
+    close(Fd);
+    execvpe(Argv[0], Argv.data(), Envp.data());
+    _exit(127);
+  }
   int Status = 0;
   rusage Usage{};
   wait4(Pid, &Status, 0, &Usage);

@@ -4,10 +4,13 @@
 # Lean headers keep windows.h's macros away from names like ERROR or min/max in our code.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMINMAX
                         WIN32_LEAN_AND_MEAN)
-# A smaller DLL for the package; the symbols stay in the Linux build for debugging.
-string(APPEND CMAKE_MODULE_LINKER_FLAGS_RELEASE " -s")
-string(APPEND CMAKE_SHARED_LINKER_FLAGS_RELEASE " -s")
-string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
+# A smaller DLL for the package: every function and datum in a section of its own, so that the
+# linker drops what nothing reaches, and no symbols; they stay in the Linux build for debugging.
+string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS_RELEASE " -s -Wl,--gc-sections")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_RELEASE " -s -Wl,--gc-sections")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s -Wl,--gc-sections")
 
 # The cross compiler must not see the Linux include tree (its libc headers would win over
 # mingw's), so a folder in the build tree links to just these two packages' headers.
@@ -20,10 +23,12 @@ foreach(package fmt nlohmann)
   file(CREATE_LINK /usr/include/${package} ${VT_WIN_INCLUDE_DIR}/${package} SYMBOLIC)
 endforeach()
 
+# The formats never ask for the locale's digit grouping, so fmt is kept from std::locale, which
+# would bring the static C++ library's locale and stream facets into the DLL.
 add_library(fmt::fmt-header-only INTERFACE IMPORTED)
 set_target_properties(fmt::fmt-header-only PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${VT_WIN_INCLUDE_DIR}
-  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+  INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY=1;FMT_STATIC_THOUSANDS_SEPARATOR=','")
 add_library(fmt::fmt ALIAS fmt::fmt-header-only)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES

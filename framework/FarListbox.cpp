@@ -81,11 +81,13 @@ int64_t TFarDialog::TListItems::RegisterItem(TListItem& Item) {
 }
 
 void TFarDialog::TListItems::UnregisterItem(TListItem& Item) {
-  for (int64_t i = Count() - 1; i >= 0; --i) {
-    if (FItemObjects[static_cast<size_t>(i)] != &Item)
-      continue;
-    const size_t last = static_cast<size_t>(Count() - 1);
-    for (size_t j = static_cast<size_t>(i) + 1; j <= last; ++j) {
+  // The item knows its place: removing the last one (as Clear does, over and over) touches
+  // nothing else, and a removal elsewhere shifts only the items after it.
+  const int64_t count = Count();
+  const int64_t at = Item.FIndex;
+  if (at >= 0 && at < count && FItemObjects[static_cast<size_t>(at)] == &Item) {
+    const size_t last = static_cast<size_t>(count - 1);
+    for (size_t j = static_cast<size_t>(at) + 1; j <= last; ++j) {
       FItemObjects[j - 1] = FItemObjects[j];
       FEntries[j - 1] = FEntries[j];
       FItemObjects[j - 1]->FIndex = static_cast<int64_t>(j - 1);

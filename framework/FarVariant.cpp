@@ -1,17 +1,7 @@
 // The framework's dynamically typed value.
 #include "framework/FarVariant.h"
 
-#include <charconv>
-
-namespace {
-
-std::wstring DoubleToText(double Value) {
-  char Buffer[64];
-  const auto Result = std::to_chars(Buffer, Buffer + sizeof Buffer, Value);
-  return std::wstring(Buffer, Result.ptr);
-}
-
-} // namespace
+#include "platform/Format.h"
 
 const TFarVariant::TArray& TFarVariant::Elements() const {
   static const TArray NoElements;
@@ -27,7 +17,7 @@ std::wstring TFarVariant::ToText() const {
   case TKind::Int64:
     return std::to_wstring(std::get<std::int64_t>(FValue));
   case TKind::Double:
-    return DoubleToText(std::get<double>(FValue));
+    return ShortestNumberText(std::get<double>(FValue));
   case TKind::Bool:
     return std::get<bool>(FValue) ? L"True" : L"False";
   case TKind::String:

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ByteStream.h"
+
 // What a search reports of one directory entry.
 struct TFileEntry {
   std::wstring Name;
@@ -23,19 +25,27 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry);
 
 // A file opened for reading; other programs may read it but (where the system allows it) not
 // write it. Failures raise EOSError naming the file and giving the system's reason.
-class TSharedReadFile {
+class TSharedReadFile final : public IByteStream {
 public:
   explicit TSharedReadFile(const std::wstring& path);
-  ~TSharedReadFile();
+  ~TSharedReadFile() override;
   TSharedReadFile(const TSharedReadFile&) = delete;
   TSharedReadFile& operator=(const TSharedReadFile&) = delete;
 
-  std::uint64_t Size() const;
+  // The size the system gives now (another program may change it where writers are not denied).
+  std::uint64_t Size() const override;
+  std::uint64_t Position() const override { return FPosition; }
+  void Seek(std::uint64_t position) override;
   // Reads up to size bytes; returns the number read, 0 at the end of the file.
-  std::size_t Read(void* buffer, std::size_t size);
+  std::size_t Read(void* buffer, std::size_t size) override;
 
 private:
   struct THandle;
   std::wstring FPath;
   std::unique_ptr<THandle> FHandle;
+  std::uint64_t FPosition = 0;
 };
+
+// Creates (or empties) the file at path and writes bytes to it. Raises EOSError naming the file
+// and giving the system's reason.
+void WriteWholeFile(const std::wstring& path, std::string_view bytes);

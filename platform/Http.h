@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HttpBody.h"
+
 enum class THttpTransferKind { Read, Written };
 
 // Called on the requesting thread for every block the transport reads or writes (headers
@@ -25,7 +27,7 @@ using THttpWaitHook = std::function<void()>;
 struct THttpRequest {
   std::string Method = "GET"; // "GET" or "POST"
   std::string Url;            // https only: a key in the query or body never travels in the clear
-  std::string_view Body;      // borrowed, not copied: it must outlive HttpPerform
+  THttpBody Body;             // sent with a POST; its held pieces are borrowed, not copied
   std::string ContentType;    // sent with a POST
   std::vector<std::string> Headers; // further header lines ("Name: value"), sent as they are
   std::string CaBundle; // a PEM file of roots to trust instead of the system's; "" = system's

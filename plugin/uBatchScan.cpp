@@ -274,7 +274,7 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
     });
     const auto Scan = Send<IVirusTotalScan>(Phase, Item, [&] {
       Data.Rewind();
-      return Client->UploadStream(Data.Stream());
+      return Client->UploadStream(Data);
     });
     FUploaded = true;
     if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty()) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
-TMemoryStream::TMemoryStream() : FStream(&FBuffer) {}
+#include "platform/Exception.h"
+
+TMemoryStream::TMemoryStream() = default;
 
 TMemoryStream::~TMemoryStream() = default;
 
@@ -19,7 +21,6 @@ void TMemoryStream::Reserve(std::uint64_t Capacity) {
     std::memcpy(Data.get(), FData.get(), FSize);
   FData = std::move(Data);
   FCapacity = static_cast<std::size_t>(Capacity);
-  Sync();
 }
 
 void TMemoryStream::EnsureRoom(std::size_t Count) {
@@ -30,34 +31,28 @@ void TMemoryStream::EnsureRoom(std::size_t Count) {
 
 void TMemoryStream::Append(const void* Bytes, std::size_t Count) {
   AppendFrom(Count, [&](char* Target, std::size_t Room) {
-    std::memcpy(Target, Bytes, Room);
+    if (Room > 0)
+      std::memcpy(Target, Bytes, Room);
     return Room;
   });
 }
 
-void TMemoryStream::Rewind() {
-  FBuffer.Restart();
-  FStream.clear();
+void TMemoryStream::Seek(std::uint64_t Position) {
+  if (Position > FSize)
+    throw EOSError(L"Stream position out of bounds");
+  FPosition = static_cast<std::size_t>(Position);
 }
 
-TMemoryStream::TBuffer::pos_type TMemoryStream::TBuffer::seekoff(off_type Offset,
-                                                                 std::ios_base::seekdir Dir,
-                                                                 std::ios_base::openmode Which) {
-  if (!(Which & std::ios_base::in))
-    return pos_type(off_type(-1));
-  off_type Base = 0;
-  if (Dir == std::ios_base::cur)
-    Base = gptr() - eback();
-  else if (Dir == std::ios_base::end)
-    Base = egptr() - eback();
-  const off_type Target = Base + Offset;
-  if (Target < 0 || Target > egptr() - eback())
-    return pos_type(off_type(-1));
-  setg(eback(), eback() + Target, egptr());
-  return pos_type(Target);
+std::size_t TMemoryStream::Read(void* Target, std::size_t Count) {
+  const std::size_t Got = std::min(Count, FSize - std::min(FPosition, FSize));
+  if (Got > 0)
+    std::memcpy(Target, FData.get() + FPosition, Got);
+  FPosition += Got;
+  return Got;
 }
 
-TMemoryStream::TBuffer::pos_type TMemoryStream::TBuffer::seekpos(pos_type Position,
-                                                                 std::ios_base::openmode Which) {
-  return seekoff(off_type(Position), std::ios_base::beg, Which);
+bool TMemoryStream::HeldBytes(std::string_view& Bytes) const {
+  const std::size_t From = std::min(FPosition, FSize);
+  Bytes = FSize > From ? std::string_view(FData.get() + From, FSize - From) : std::string_view();
+  return true;
 }

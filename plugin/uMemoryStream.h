@@ -1,19 +1,20 @@
-// The checked file's bytes held in memory, readable as a seekable stream for uploads.
+// The checked file's bytes held in memory, readable as a seekable byte stream for uploads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <memory>
-#include <streambuf>
 #include <string>
+#include <string_view>
+
+#include "platform/ByteStream.h"
 
 // The buffer is allocated once at its final size and filled by the reader; nothing is
 // zero-filled first, so that holding a large file costs only the file's own pages.
-class TMemoryStream {
+class TMemoryStream : public IByteStream {
 public:
   TMemoryStream();
-  ~TMemoryStream();
+  ~TMemoryStream() override;
   TMemoryStream(const TMemoryStream&) = delete;
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
@@ -24,42 +25,36 @@ public:
     EnsureRoom(Count);
     const std::size_t Written = Fill(FData.get() + FSize, Count);
     FSize += Written;
-    Sync();
     return Written;
   }
   void Append(const void* Bytes, std::size_t Count);
+  void Append(std::string_view Bytes) { Append(Bytes.data(), Bytes.size()); }
+  // Where the next Count bytes go, for a reader that fills them before they are committed (the
+  // room is made first, so the place stays put while the reader fills it).
+  char* Room(std::size_t Count) {
+    EnsureRoom(Count);
+    return FData.get() + FSize;
+  }
+  // Counts Count bytes filled at Room() as appended.
+  void Commit(std::size_t Count) { FSize += Count; }
 
   const char* Data() const { return FData.get(); }
-  std::uint64_t Size() const { return FSize; }
 
-  // The bytes as a stream (its position survives appends); Rewind puts it back to the start.
-  std::istream& Stream() { return FStream; }
-  void Rewind();
+  // The stream view: the position survives appends; Rewind puts it back to the start.
+  std::uint64_t Size() const override { return FSize; }
+  std::uint64_t Position() const override { return FPosition; }
+  void Seek(std::uint64_t Position) override;
+  std::size_t Read(void* Target, std::size_t Count) override;
+  bool HeldBytes(std::string_view& Bytes) const override;
+  void Rewind() { FPosition = 0; }
 
 private:
-  class TBuffer : public std::streambuf {
-  public:
-    // Points the view at a (possibly moved or grown) buffer, keeping the read offset.
-    void Reset(char* Begin, char* End) {
-      const auto Offset = eback() ? gptr() - eback() : 0;
-      setg(Begin, Begin + Offset, End);
-    }
-    void Restart() { setg(eback(), eback(), egptr()); }
-
-  protected:
-    pos_type seekoff(off_type Offset, std::ios_base::seekdir Dir,
-                     std::ios_base::openmode Which) override;
-    pos_type seekpos(pos_type Position, std::ios_base::openmode Which) override;
-  };
-
   void EnsureRoom(std::size_t Count);
-  void Sync() { FBuffer.Reset(FData.get(), FData.get() + FSize); }
 
   std::unique_ptr<char[]> FData;
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
-  TBuffer FBuffer;
-  std::istream FStream;
+  std::size_t FPosition = 0;
 };
 
 // What a check knows of its file: the bytes when they may have to be uploaded, and the size,

@@ -106,6 +106,7 @@ enum TMessage : int {
   MSizeKB = 101,
   MSizeMB = 102,
   MSizeGB = 103,
+  MFileChanged = 104, // the name follows on the next line
 };
 
-inline constexpr int MessageCount = 104;
+inline constexpr int MessageCount = 105;

@@ -8,6 +8,7 @@
 #include "platform/Format.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
+#include "plugin/uFileReader.h"
 #include "plugin/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -227,38 +228,19 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
     // Only a file within the upload limit may have to be sent, so only such a file is kept in
-    // memory; any file is hashed chunk by chunk while the chunk is fresh.
+    // memory; any file is hashed block by block while the block is fresh.
     Data.UploadLimit = Options().MaxFileSize();
     const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(Data.UploadLimit, 0));
-    std::unique_ptr<char[]> Buffer;
-    if (Keep)
-      Data.Reserve(Size);
-    else
-      Buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
-    TSha256 Sha256;
-    while (Data.FileSize < Size) {
-      ProgressUpdate(Reading, static_cast<int64_t>(Data.FileSize), static_cast<int64_t>(Size),
-                     false);
-      const auto Chunk = static_cast<std::size_t>(std::min(Size - Data.FileSize, ChunkSize));
-      const auto ReadChunk = [&File, &Sha256](char* Target, std::size_t Count) {
-        std::size_t Done = 0;
-        while (Done < Count) {
-          const std::size_t Got = File.Read(Target + Done, Count - Done);
-          if (Got == 0)
-            break;
-          Done += Got;
-        }
-        Sha256.Update(Target, Done);
-        return Done;
-      };
-      const std::size_t Read =
-          Keep ? Data.AppendFrom(Chunk, ReadChunk) : ReadChunk(Buffer.get(), Chunk);
-      Data.FileSize += Read;
-      // The file got shorter while it was read: what is there is all there is.
-      if (Read < Chunk)
-        break;
+    try {
+      ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
+        ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
+      });
+    } catch (const EFileChangedError&) {
+      // A digest of part of the file names no version of it: the check ends here.
+      Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
+              FMSG_WARNING, 1);
+      return false;
     }
-    Data.Sha256 = TSha256::ToHex(Sha256.Final());
   }
   return CheckFileData(FileName, Data, false);
 }
@@ -382,7 +364,7 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
       *this, Uploading,
       [&] {
         Data.Rewind();
-        return Client->UploadStream(Data.Stream());
+        return Client->UploadStream(Data);
       },
       [this, &Data](const std::exception& E) {
         if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {

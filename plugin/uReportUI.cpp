@@ -1,11 +1,7 @@
 // The report dialog: sorted engine rows with a summary, filtering, the text view and rescans.
 #include "plugin/uReportUI.h"
 
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "framework/FarClipboard.h"
 #include "framework/FarControls.h"
@@ -16,6 +12,7 @@
 #include "platform/Locale.h"
 #include "platform/Path.h"
 #include "platform/Shell.h"
+#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "plugin/uDisplayText.h"
 #include "plugin/uMessages.h"
@@ -266,10 +263,13 @@ void TReportDialog::RefreshDialogFromReport() {
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
+    FRowKeys.clear();
+    FRowKeys.reserve(static_cast<size_t>(Count));
     for (int32_t i = 0; i < Count; ++i) {
       const IVirusTotalReportItem* Item = Report->GetItem(i);
       const bool Detection = Item->GetDetected() && !Item->GetNoVerdict();
       FRows.push_back({Item->GetEngine(), ReportItemVerdict(*Item)});
+      FRowKeys.push_back({LocaleUpperCase(FRows.back().Engine), LocaleUpperCase(FRows.back().Verdict)});
       TListItem& Row = Rows.Items().Add((Detection ? DetectedMark : PlainMark) +
                                         PadCaption(ReportItemCaption(*Item), CaptionWidth) +
                                         L"  |  " + FRows.back().Verdict);
@@ -369,16 +369,17 @@ void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState
 bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
   if (Filter.empty())
     return true;
-  if (!Report || Index < 0 || Index >= Report->GetCount())
+  if (!Report || Index < 0 || Index >= Report->GetCount() ||
+      Index >= static_cast<int64_t>(FRowKeys.size()))
     return false;
-  const IVirusTotalReportItem* Item = Report->GetItem(static_cast<int32_t>(Index));
-  const std::wstring Wanted = LocaleUpperCase(Filter);
-  // The verdict as the row shows it: "clean" finds the clean engines.
-  const std::wstring Verdict = Index < static_cast<int64_t>(FRows.size())
-                                   ? FRows[static_cast<size_t>(Index)].Verdict
-                                   : ReportItemVerdict(*Item);
-  return LocaleUpperCase(Item->GetEngine()).find(Wanted) != std::wstring::npos ||
-         LocaleUpperCase(Verdict).find(Wanted) != std::wstring::npos;
+  // Every row is asked with the same filter in turn: it is upper-cased once, not once per row.
+  if (Filter != FFilter) {
+    FFilter = Filter;
+    FFilterKey = LocaleUpperCase(Filter);
+  }
+  const TRowKey& Key = FRowKeys[static_cast<size_t>(Index)];
+  return Key.Engine.find(FFilterKey) != std::wstring::npos ||
+         Key.Result.find(FFilterKey) != std::wstring::npos;
 }
 
 std::wstring TReportDialog::RequireSha256() const {
@@ -474,15 +475,7 @@ std::string TReportDialog::ReportText() const {
 void TReportDialog::OpenAsText() {
   const std::string Bytes = ReportText();
   const std::wstring Name = TempFileName();
-  {
-    errno = 0;
-    std::ofstream File(PathFromText(Name), std::ios::binary | std::ios::trunc);
-    if (File)
-      File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    if (!File || !File.flush())
-      throw EOSError(L"Cannot write file \"" + Name + L"\". " +
-                     Utf8ToWide(std::generic_category().message(errno)));
-  }
+  WriteWholeFile(Name, Bytes);
   // From a dialog the host opens the editor modal (the call returns when it is closed); the
   // temporary file must leave nothing in the user's edit history or position cache.
   intptr_t EditorId = -1;

@@ -81,6 +81,15 @@ private:
   std::vector<TRowTexts> FRows;
   // The console's title from before the dialog, held while the dialog shows its own.
   std::optional<std::wstring> FSavedConsoleTitle;
+  // Each row's texts as the filter compares them (upper-cased once per report, not per keystroke),
+  // and the filter last asked for with its upper-case form.
+  struct TRowKey {
+    std::wstring Engine;
+    std::wstring Result;
+  };
+  std::vector<TRowKey> FRowKeys;
+  std::wstring FFilter;
+  std::wstring FFilterKey;
 };
 
 // The two texts of a row: "engine version" (the name alone without a version, nothing without a

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ByteStream.h"
 #include "platform/Exception.h"
 
 // ---- Responses ---------------------------------------------------------------------------------
@@ -181,7 +181,7 @@ public:
   virtual std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) = 0;
   virtual std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) = 0;
   // Sends the bytes from the stream's current position to its end; the caller positions it.
-  virtual std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) = 0;
+  virtual std::shared_ptr<IVirusTotalScan> UploadStream(IByteStream& Stream) = 0;
   virtual std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) = 0;
 };
 

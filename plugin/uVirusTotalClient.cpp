@@ -1,18 +1,9 @@
 // The service client: report look-up, upload and rescan, each turned into a response or an error.
 #include "plugin/uVirusTotalClient.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <sstream>
-#include <streambuf>
-#include <system_error>
 
-#ifdef _WIN32
-#include <share.h>
-#endif
-
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uGUID.h"
@@ -20,68 +11,6 @@
 #include "plugin/uVirusTotalV3Client.h"
 
 namespace {
-
-// A file opened for reading while other programs may read it but not write it (where the system
-// can deny writers), read through a byte stream.
-class TSharedReadFile final : public std::streambuf {
-public:
-  explicit TSharedReadFile(const std::wstring& FileName) {
-#ifdef _WIN32
-    File = _wfsopen(FileName.c_str(), L"rb", _SH_DENYWR);
-#else
-    File = std::fopen(WideToUtf8(FileName).c_str(), "rb");
-#endif
-    if (!File) {
-      const int error = errno;
-      const std::string reason = std::generic_category().message(error);
-      throw EOSError(L"Cannot open file \"" + FileName + L"\". " + Utf8ToWide(reason));
-    }
-  }
-  ~TSharedReadFile() override {
-    std::fclose(File);
-  }
-  TSharedReadFile(const TSharedReadFile&) = delete;
-  TSharedReadFile& operator=(const TSharedReadFile&) = delete;
-
-protected:
-  int_type underflow() override {
-    const size_t count = std::fread(Buffer.data(), 1, Buffer.size(), File);
-    if (count == 0) {
-      // The stream turns this into its bad state, which the upload reports.
-      if (std::ferror(File))
-        throw std::ios_base::failure("read error");
-      return traits_type::eof();
-    }
-    setg(Buffer.data(), Buffer.data(), Buffer.data() + count);
-    return traits_type::to_int_type(*gptr());
-  }
-
-  pos_type seekoff(off_type Offset, std::ios_base::seekdir Dir, std::ios_base::openmode) override {
-    if (Dir == std::ios_base::cur)
-      Offset -= egptr() - gptr(); // the file is ahead of the reader by what is buffered
-    setg(Buffer.data(), Buffer.data(), Buffer.data());
-    const int whence = Dir == std::ios_base::beg   ? SEEK_SET
-                       : Dir == std::ios_base::cur ? SEEK_CUR
-                                                   : SEEK_END;
-#ifdef _WIN32
-    if (_fseeki64(File, Offset, whence) != 0)
-      return pos_type(off_type(-1));
-    return pos_type(_ftelli64(File));
-#else
-    if (fseeko(File, Offset, whence) != 0)
-      return pos_type(off_type(-1));
-    return pos_type(ftello(File));
-#endif
-  }
-
-  pos_type seekpos(pos_type Position, std::ios_base::openmode Mode) override {
-    return seekoff(off_type(Position), std::ios_base::beg, Mode);
-  }
-
-private:
-  std::FILE* File = nullptr;
-  std::array<char, 1 << 16> Buffer{};
-};
 
 // The upload of a body is given this many bytes a second on top of the deadline, so that only a
 // link slower than any the service can be used over runs out of time.
@@ -139,10 +68,9 @@ std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_
 int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize) {
   // The boundary's length is fixed: any GUID gives the size of every upload's frame.
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
-  std::istringstream empty;
-  const std::string frame = ApiVersion == 3 ? VirusTotalV3MultipartBody(boundary, empty)
-                                            : VirusTotalMultipartBody(boundary, ApiKey, empty);
-  return static_cast<int64_t>(frame.size()) + FileSize;
+  const TVirusTotalMultipart frame =
+      ApiVersion == 3 ? VirusTotalV3Multipart(boundary) : VirusTotalMultipart(boundary, ApiKey);
+  return static_cast<int64_t>(frame.Head.size() + frame.Tail.size()) + FileSize;
 }
 
 int64_t VirusTotalUploadLimit(int32_t ApiVersion) {
@@ -165,21 +93,17 @@ std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring
       ExecuteRequest(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt));
 }
 
-std::unique_ptr<std::streambuf> VirusTotalOpenUpload(const std::wstring& FileName) {
-  return std::make_unique<TSharedReadFile>(FileName);
-}
-
 std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadFile(const std::wstring& FileName) {
-  const std::unique_ptr<std::streambuf> file = VirusTotalOpenUpload(FileName);
-  std::istream stream(file.get());
-  return UploadStream(stream);
+  TSharedReadFile file(FileName);
+  return UploadStream(file);
 }
 
-std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(std::istream& Stream) {
+std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(IByteStream& Stream) {
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
-  const std::string body = VirusTotalMultipartBody(boundary, ApiKey, Stream);
+  const TVirusTotalMultipart frame = VirusTotalMultipart(boundary, ApiKey);
   return std::make_shared<TVirusTotalScan>(ExecuteRequest(
-      Endpoint.BaseUrl + "/vtapi/v2/file/scan", body, "multipart/form-data; boundary=" + boundary));
+      Endpoint.BaseUrl + "/vtapi/v2/file/scan", VirusTotalMultipartBody(frame, Stream),
+      "multipart/form-data; boundary=" + boundary));
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::RescanFile(const std::wstring& Resource) {
@@ -193,14 +117,13 @@ TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string&
   return ExecuteRequest(Url, Text, ContentType);
 }
 
-TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
-                                            std::optional<std::string_view> Body,
+TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                             const std::string& ContentType, bool RescanRequest) {
   THttpRequest request;
   request.Url = Url;
   if (Body) {
     request.Method = "POST";
-    request.Body = *Body;
+    request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.CaBundle = Endpoint.CaBundle;
@@ -208,7 +131,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   request.ReceiveTimeout = Endpoint.ReceiveTimeout;
   request.Deadline = Endpoint.Deadline;
   if (Body)
-    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->size()) * 1000 /
+    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->Size()) * 1000 /
                                                   SlowestUploadBytesPerSecond);
   request.MaxResponseBytes = Endpoint.MaxResponseBytes;
   if (OnWaiting)
@@ -216,7 +139,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     SocketStatusHook(Kind, Bytes, ContentLength);
   };
-  UploadTotal = Body ? static_cast<int64_t>(Body->size()) : 0;
+  UploadTotal = Body ? static_cast<int64_t>(request.Body.Size()) : 0;
   UploadedBytes = 0;
   DownloadedBytes = 0;
 

@@ -27,7 +27,6 @@ struct TVirusTotalEndpoint {
 };
 
 // The file to upload, opened for reading while other programs may read but not write it.
-std::unique_ptr<std::streambuf> VirusTotalOpenUpload(const std::wstring& FileName);
 
 class TVirusTotal final : public IVirusTotal {
 public:
@@ -41,13 +40,13 @@ public:
 
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
-  std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) override;
+  std::shared_ptr<IVirusTotalScan> UploadStream(IByteStream& Stream) override;
   std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) override;
 
 private:
   // One exchange: GET without a body, POST with one; the answer's document or an exception.
   // Refusal: what a 403 means for this request.
-  TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<std::string_view> Body,
+  TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                  const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});

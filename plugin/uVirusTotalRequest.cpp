@@ -3,6 +3,7 @@
 #include "plugin/uVirusTotalRequest.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -188,9 +189,9 @@ std::string VirusTotalRescanBody(const std::wstring& ApiKey, const std::wstring&
          "&resource=" + VirusTotalEncodeValue(VirusTotalAnsiText(Resource));
 }
 
-std::string VirusTotalMultipartBody(const std::string& Boundary, const std::wstring& ApiKey,
-                                    std::istream& Stream) {
-  std::string head;
+TVirusTotalMultipart VirusTotalMultipart(const std::string& Boundary, const std::wstring& ApiKey) {
+  TVirusTotalMultipart frame;
+  std::string& head = frame.Head;
   head.append(Crlf).append("--").append(Boundary).append(Crlf);
   head.append("Content-Disposition: form-data; name=\"apikey\"").append(Crlf);
   head.append(Crlf);
@@ -199,42 +200,22 @@ std::string VirusTotalMultipartBody(const std::string& Boundary, const std::wstr
   head.append("Content-Disposition: form-data; name=\"file\"; filename=\"dummy\"").append(Crlf);
   head.append("Content-Type: application/octet-stream").append(Crlf);
   head.append(Crlf);
-  std::string tail;
-  tail.append(Crlf).append("--").append(Boundary).append("--").append(Crlf);
+  frame.Tail.append(Crlf).append("--").append(Boundary).append("--").append(Crlf);
+  return frame;
+}
 
-  // An earlier read to the end leaves eofbit, which would make the position unreadable.
-  Stream.clear(Stream.rdstate() & ~std::ios::eofbit);
-  int64_t remaining = -1;
-  const std::streampos start = Stream.tellg();
-  if (start != std::streampos(-1) && Stream.seekg(0, std::ios::end)) {
-    const std::streampos end = Stream.tellg();
-    Stream.seekg(start);
-    if (end != std::streampos(-1) && end >= start)
-      remaining = static_cast<int64_t>(end - start);
+THttpBody VirusTotalMultipartBody(const TVirusTotalMultipart& Frame, IByteStream& Stream) {
+  THttpBody body;
+  body.Append(Frame.Head);
+  std::string_view held;
+  if (Stream.HeldBytes(held)) {
+    body.Append(held);
+  } else {
+    const std::uint64_t size = Stream.Size(), position = Stream.Position();
+    body.Append(size > position ? size - position : 0,
+                [&Stream](char* Target, std::size_t Count) { return Stream.Read(Target, Count); });
   }
-  Stream.clear(Stream.rdstate() & ~std::ios::failbit);
-
-  std::string body;
-  body.reserve(head.size() + static_cast<size_t>(remaining > 0 ? remaining : 0) + tail.size());
-  body.append(head);
-  if (remaining > 0) {
-    body.resize(head.size() + static_cast<size_t>(remaining));
-    Stream.read(body.data() + head.size(), remaining);
-    body.resize(head.size() + static_cast<size_t>(Stream.gcount()));
-  }
-  // A stream without a known size (or one that grew) is read to its end in blocks.
-  std::array<char, 65536> block;
-  while (Stream) {
-    Stream.read(block.data(), block.size());
-    if (Stream.gcount() <= 0)
-      break;
-    body.append(block.data(), static_cast<size_t>(Stream.gcount()));
-  }
-  if (Stream.bad())
-    throw EOSError(L"Could not read the data to upload");
-  // Left at its end but usable: a caller rewinds it for the next attempt.
-  Stream.clear();
-  body.append(tail);
+  body.Append(Frame.Tail);
   return body;
 }
 

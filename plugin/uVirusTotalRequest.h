@@ -1,10 +1,11 @@
 // The service client's request forms and the decoding of its answers, kept apart for tests.
 #pragma once
 
-#include <istream>
 #include <string>
 #include <string_view>
 
+#include "platform/ByteStream.h"
+#include "platform/HttpBody.h"
 #include "plugin/uVirusTotal.h"
 
 // The text as 8-bit text in the system's ANSI code page (UTF-8 where that is the system's own).
@@ -20,11 +21,19 @@ std::string VirusTotalReportUrl(const std::string& BaseUrl, const std::wstring& 
 // "&apikey=" + enc(key) + "&resource=" + enc(resource): the service takes the empty first pair.
 std::string VirusTotalRescanBody(const std::wstring& ApiKey, const std::wstring& Resource);
 
-// The multipart/form-data body of an upload: the key and the stream's bytes from its current
-// position to its end, as the part "file" named "dummy". Built in one buffer sized up front, so
-// the upload holds one copy of the data besides the caller's stream.
-std::string VirusTotalMultipartBody(const std::string& Boundary, const std::wstring& ApiKey,
-                                    std::istream& Stream);
+// The multipart/form-data framing of an upload around the file's bytes: Head holds the key's part
+// and the head of the part "file" named "dummy", Tail the closing boundary.
+struct TVirusTotalMultipart {
+  std::string Head;
+  std::string Tail;
+};
+TVirusTotalMultipart VirusTotalMultipart(const std::string& Boundary, const std::wstring& ApiKey);
+
+// The body of an upload: Frame.Head, the stream's bytes from its current position to its end, and
+// Frame.Tail, in pieces. Bytes the stream holds in memory are sent from there and others are read
+// while they are sent, so the upload never holds a second copy of the data. Frame and Stream must
+// outlive the body; the stream is left where the sending leaves it.
+THttpBody VirusTotalMultipartBody(const TVirusTotalMultipart& Frame, IByteStream& Stream);
 
 // The parsed document of a 200 answer: UTF-8 (UTF-16LE after FF FE), strict JSON. Raises
 // EVirusTotalError "Incorrect response" for an empty or non-JSON body and the base Exception

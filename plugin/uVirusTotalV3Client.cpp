@@ -1,6 +1,8 @@
 // The v3 client: requests, the upload URL for large files, and the error objects as exceptions.
 #include "plugin/uVirusTotalV3Client.h"
 
+#include "platform/FileSystem.h"
+
 #include <algorithm>
 #include <array>
 #include <cwctype>
@@ -62,42 +64,15 @@ std::string Origin(const std::string& Url) {
 
 } // namespace
 
-std::string VirusTotalV3MultipartBody(const std::string& Boundary, std::istream& Stream) {
-  std::string head;
+TVirusTotalMultipart VirusTotalV3Multipart(const std::string& Boundary) {
+  TVirusTotalMultipart frame;
+  std::string& head = frame.Head;
   head.append("--").append(Boundary).append(Crlf);
   head.append("Content-Disposition: form-data; name=\"file\"; filename=\"file\"").append(Crlf);
   head.append("Content-Type: application/octet-stream").append(Crlf);
   head.append(Crlf);
-  std::string tail;
-  tail.append(Crlf).append("--").append(Boundary).append("--").append(Crlf);
-
-  Stream.clear(Stream.rdstate() & ~std::ios::eofbit);
-  std::string body = head;
-  std::array<char, 65536> block;
-  // One read sized up front where the stream can tell its length, else block by block.
-  const std::streampos start = Stream.tellg();
-  if (start != std::streampos(-1) && Stream.seekg(0, std::ios::end)) {
-    const std::streampos end = Stream.tellg();
-    Stream.seekg(start);
-    if (end != std::streampos(-1) && end > start) {
-      const auto count = static_cast<size_t>(end - start);
-      body.resize(head.size() + count);
-      Stream.read(body.data() + head.size(), static_cast<std::streamsize>(count));
-      body.resize(head.size() + static_cast<size_t>(Stream.gcount()));
-    }
-  }
-  Stream.clear(Stream.rdstate() & ~std::ios::failbit);
-  while (Stream) {
-    Stream.read(block.data(), block.size());
-    if (Stream.gcount() <= 0)
-      break;
-    body.append(block.data(), static_cast<size_t>(Stream.gcount()));
-  }
-  if (Stream.bad())
-    throw EOSError(L"Could not read the data to upload");
-  Stream.clear();
-  body.append(tail);
-  return body;
+  frame.Tail.append(Crlf).append("--").append(Boundary).append("--").append(Crlf);
+  return frame;
 }
 
 bool VirusTotalV3IsFileId(const std::wstring& Resource) {
@@ -141,16 +116,16 @@ std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstri
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadFile(const std::wstring& FileName) {
-  const std::unique_ptr<std::streambuf> file = VirusTotalOpenUpload(FileName);
-  std::istream stream(file.get());
-  return UploadStream(stream);
+  TSharedReadFile file(FileName);
+  return UploadStream(file);
 }
 
-std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(std::istream& Stream) {
+std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(IByteStream& Stream) {
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
-  const std::string body = VirusTotalV3MultipartBody(boundary, Stream);
+  const TVirusTotalMultipart frame = VirusTotalV3Multipart(boundary);
+  THttpBody body = VirusTotalMultipartBody(frame, Stream);
   std::string url = ApiUrl("/files");
-  if (static_cast<int64_t>(body.size()) > VirusTotalDirectUploadLimit) {
+  if (static_cast<int64_t>(body.Size()) > VirusTotalDirectUploadLimit) {
     const TAnswer answer = Execute("GET", ApiUrl("/files/upload_url"), std::nullopt, {});
     const auto data = answer.Json->find("data");
     if (data == answer.Json->end() || !data->is_string())
@@ -160,7 +135,8 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(std::istream& Strea
     if (!IsServiceUrl(url))
       throw EVirusTotalError(L"The service named an upload address outside itself");
   }
-  const TAnswer answer = Execute("POST", url, body, "multipart/form-data; boundary=" + boundary);
+  const TAnswer answer =
+      Execute("POST", url, std::move(body), "multipart/form-data; boundary=" + boundary);
   return std::make_shared<TVirusTotalV3Scan>(answer.Json, std::wstring());
 }
 
@@ -176,7 +152,7 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::RescanFile(const std::wstring& R
 }
 
 TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const std::string& Url,
-                                              std::optional<std::string_view> Body,
+                                              std::optional<THttpBody> Body,
                                               const std::string& ContentType, int Accepted) {
   if (!IsHeaderSafe(ApiKey))
     throw EVirusTotalKeyRefusedError(L"The API key holds characters no key has");
@@ -184,7 +160,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   request.Method = Method;
   request.Url = Url;
   if (Body) {
-    request.Body = *Body;
+    request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
@@ -193,7 +169,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   request.ReceiveTimeout = Endpoint.ReceiveTimeout;
   request.Deadline = Endpoint.Deadline;
   if (Body)
-    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->size()) * 1000 /
+    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(request.Body.Size()) * 1000 /
                                                   SlowestUploadBytesPerSecond);
   request.MaxResponseBytes = Endpoint.MaxResponseBytes;
   if (OnWaiting)
@@ -201,7 +177,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     SocketStatusHook(Kind, Bytes, ContentLength);
   };
-  UploadTotal = Body ? static_cast<int64_t>(Body->size()) : 0;
+  UploadTotal = Body ? static_cast<int64_t>(request.Body.Size()) : 0;
   UploadedBytes = 0;
   DownloadedBytes = 0;
 

@@ -2,18 +2,18 @@
 // files and analyses by path, large uploads through a one-use upload URL.
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/Http.h"
 #include "plugin/uVirusTotalClient.h"
+#include "plugin/uVirusTotalRequest.h"
 #include "plugin/uVirusTotalV3.h"
 
 // The multipart/form-data body of a v3 upload: the stream's bytes from its current position to its
 // end as the part "file" (the key travels in a header, not in the body).
-std::string VirusTotalV3MultipartBody(const std::string& Boundary, std::istream& Stream);
+TVirusTotalMultipart VirusTotalV3Multipart(const std::string& Boundary);
 
 // True for the identifiers v3 looks files up by (MD5, SHA-1 or SHA-256 in hexadecimal); anything
 // else the workflow asks for is an analysis identifier.
@@ -34,7 +34,7 @@ public:
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
   // Bodies above the direct limit go to a fresh upload URL; the caller keeps within that one's.
-  std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) override;
+  std::shared_ptr<IVirusTotalScan> UploadStream(IByteStream& Stream) override;
   std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) override;
 
 private:
@@ -44,7 +44,7 @@ private:
   };
   // One exchange; 200 and the statuses in Accepted come back, every other one raises.
   TAnswer Execute(const std::string& Method, const std::string& Url,
-                  std::optional<std::string_view> Body, const std::string& ContentType,
+                  std::optional<THttpBody> Body, const std::string& ContentType,
                   int Accepted = 0);
   std::string ApiUrl(const std::string& Path) const;
   // Whether Url is on the service's own origin, the only place the key may go.

@@ -41,13 +41,22 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   return true;
 }
 
-struct TSharedReadFile::THandle {
+namespace {
+
+struct THandleFd {
   int Fd = -1;
-  ~THandle() {
+  explicit THandleFd(int fd = -1) : Fd(fd) {}
+  ~THandleFd() {
     if (Fd >= 0)
       ::close(Fd);
   }
+  THandleFd(const THandleFd&) = delete;
+  THandleFd& operator=(const THandleFd&) = delete;
 };
+
+} // namespace
+
+struct TSharedReadFile::THandle : THandleFd {};
 
 TSharedReadFile::TSharedReadFile(const std::wstring& path)
     : FPath(path), FHandle(std::make_unique<THandle>()) {
@@ -65,12 +74,41 @@ std::uint64_t TSharedReadFile::Size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+void TSharedReadFile::Seek(std::uint64_t position) {
+  if (::lseek(FHandle->Fd, static_cast<off_t>(position), SEEK_SET) < 0)
+    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + SystemReason(errno));
+  FPosition = position;
+}
+
 std::size_t TSharedReadFile::Read(void* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(FHandle->Fd, buffer, size);
-    if (n >= 0)
+    if (n >= 0) {
+      FPosition += static_cast<std::uint64_t>(n);
       return static_cast<std::size_t>(n);
+    }
     if (errno != EINTR)
       throw EOSError(L"Cannot read file \"" + FPath + L"\". " + SystemReason(errno));
   }
+}
+
+void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  const auto fail = [&path](int error) {
+    throw EOSError(L"Cannot write file \"" + path + L"\". " + SystemReason(error));
+  };
+  THandleFd file{::open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (file.Fd < 0)
+    fail(errno);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(file.Fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      fail(n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  const int fd = file.Fd;
+  file.Fd = -1;
+  if (::close(fd) != 0)
+    fail(errno);
 }

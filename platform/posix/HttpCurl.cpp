@@ -39,10 +39,23 @@ bool CurlReady() {
 struct TTransfer {
   CURL* Handle;
   const THttpRequest* Request;
+  THttpBodyReader Sending;
   std::string Body;
   std::exception_ptr Failure;
   bool TooLarge = false;
 };
+
+size_t OnRead(char* Target, size_t Size, size_t Count, void* User) {
+  auto* transfer = static_cast<TTransfer*>(User);
+  if (transfer->Failure)
+    return CURL_READFUNC_ABORT;
+  try {
+    return transfer->Sending.Read(Target, Size * Count);
+  } catch (...) {
+    transfer->Failure = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
+}
 
 size_t OnWrite(char* Data, size_t Size, size_t Count, void* User) {
   auto* transfer = static_cast<TTransfer*>(User);
@@ -147,7 +160,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
                   "The proxy setting is neither empty, \"direct\" nor http://host:port",
                   Request.Url);
 
-  TTransfer transfer{h, &Request, {}, nullptr};
+  TTransfer transfer{h, &Request, THttpBodyReader(Request.Body), {}, nullptr};
   char errorText[CURL_ERROR_SIZE] = {};
 
   // Requests as the service's own clients make them: HTTP/1.0 asking to keep the connection.
@@ -202,8 +215,10 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   }
   if (post) {
     Set(h, CURLOPT_POST, 1L);
-    Set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.size()));
-    Set(h, CURLOPT_POSTFIELDS, Request.Body.empty() ? "" : Request.Body.data());
+    // The body is read piece by piece into curl's send buffer: large data is never gathered.
+    Set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Request.Body.Size()));
+    Set(h, CURLOPT_READFUNCTION, &OnRead);
+    Set(h, CURLOPT_READDATA, &transfer);
   } else {
     Set(h, CURLOPT_HTTPGET, 1L);
   }

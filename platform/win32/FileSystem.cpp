@@ -44,13 +44,22 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   return true;
 }
 
-struct TSharedReadFile::THandle {
+namespace {
+
+struct TFileHandle {
   HANDLE File = INVALID_HANDLE_VALUE;
-  ~THandle() {
+  TFileHandle() = default;
+  ~TFileHandle() {
     if (File != INVALID_HANDLE_VALUE)
       CloseHandle(File);
   }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
 };
+
+} // namespace
+
+struct TSharedReadFile::THandle : TFileHandle {};
 
 TSharedReadFile::TSharedReadFile(const std::wstring& path)
     : FPath(path), FHandle(std::make_unique<THandle>()) {
@@ -74,6 +83,16 @@ std::uint64_t TSharedReadFile::Size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+void TSharedReadFile::Seek(std::uint64_t position) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(position);
+  if (!SetFilePointerEx(FHandle->File, to, nullptr, FILE_BEGIN)) {
+    const DWORD error = GetLastError();
+    throw EOSError(L"Cannot read file \"" + FPath + L"\". " + Reason(error));
+  }
+  FPosition = position;
+}
+
 std::size_t TSharedReadFile::Read(void* buffer, std::size_t size) {
   const auto wanted =
       static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
@@ -82,5 +101,30 @@ std::size_t TSharedReadFile::Read(void* buffer, std::size_t size) {
     const DWORD error = GetLastError();
     throw EOSError(L"Cannot read file \"" + FPath + L"\". " + Reason(error));
   }
+  FPosition += read;
   return read;
+}
+
+void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  const auto fail = [&path]() {
+    const DWORD error = GetLastError();
+    throw EOSError(L"Cannot write file \"" + path + L"\". " + Reason(error));
+  };
+  TFileHandle file;
+  file.File = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.File == INVALID_HANDLE_VALUE)
+    fail();
+  while (!bytes.empty()) {
+    const auto chunk =
+        static_cast<DWORD>(std::min<std::size_t>(bytes.size(), std::numeric_limits<DWORD>::max()));
+    DWORD written = 0;
+    if (!WriteFile(file.File, bytes.data(), chunk, &written, nullptr) || written == 0)
+      fail();
+    bytes.remove_prefix(written);
+  }
+  const HANDLE handle = file.File;
+  file.File = INVALID_HANDLE_VALUE;
+  if (!CloseHandle(handle))
+    fail();
 }

@@ -225,7 +225,9 @@ struct TExchange {
   std::string Proxy;
   std::chrono::milliseconds ReceiveTimeout{0};
   int64_t MaxResponseBytes = -1;
-  std::string_view Body;
+  // The caller's body, read through its cursor only while the caller waits (see CopyBlock).
+  std::optional<THttpBodyReader> Body;
+  std::uint64_t BodySize = 0;
 
   std::mutex Lock;
   std::condition_variable Changed;
@@ -261,7 +263,22 @@ bool CopyBlock(TExchange& exchange, DWORD offset, DWORD size, std::vector<char>&
   const std::lock_guard guard(exchange.Lock);
   if (exchange.Abandoned)
     return false;
-  block.assign(exchange.Body.data() + offset, exchange.Body.data() + offset + size);
+  // Blocks are asked for in order: the offset is where the cursor stands.
+  (void)offset;
+  block.resize(size);
+  std::size_t done = 0;
+  try {
+    while (done < size) {
+      const std::size_t got = exchange.Body->Read(block.data() + done, size - done);
+      if (got == 0)
+        return false;
+      done += got;
+    }
+  } catch (...) {
+    // A source that cannot deliver (a read error, a file cut short) ends the exchange here, on
+    // the worker: nothing may leave its thread.
+    return false;
+  }
   return true;
 }
 
@@ -354,14 +371,14 @@ THttpResult Perform(TExchange& exchange) {
     return FailedNow();
 
   const bool post = exchange.Method == "POST";
-  if (post && exchange.Body.size() > MAXDWORD) // WinHTTP takes a 32-bit total length
+  if (post && exchange.BodySize > MAXDWORD) // WinHTTP takes a 32-bit total length
     return Failed(ERROR_NOT_ENOUGH_MEMORY);
   std::wstring headers = L"Connection: keep-alive\r\nKeep-Alive: 300\r\n";
   if (post)
     headers += L"Content-Type: " + Utf8ToWide(exchange.ContentType) + L"\r\n";
   for (const std::string& line : exchange.Headers)
     headers += Utf8ToWide(line) + L"\r\n";
-  const auto total = static_cast<DWORD>(post ? exchange.Body.size() : 0);
+  const auto total = static_cast<DWORD>(post ? exchange.BodySize : 0);
   if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, total, 0))
     return FailedNow();
@@ -436,7 +453,8 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   exchange->Proxy = Request.Proxy;
   exchange->ReceiveTimeout = Request.ReceiveTimeout;
   exchange->MaxResponseBytes = Request.MaxResponseBytes;
-  exchange->Body = Request.Body;
+  exchange->Body.emplace(Request.Body);
+  exchange->BodySize = Request.Body.Size();
 
   std::thread worker([exchange] {
     THttpResult result;

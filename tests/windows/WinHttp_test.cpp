@@ -7,6 +7,7 @@
 #include <wincrypt.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -109,13 +110,25 @@ TEST_F(WinHttp, GetsStatusAndBodyAndReportsEveryBlockRead) {
 }
 
 TEST_F(WinHttp, PostsTheBodyUnchangedInBlocksWithTheClientsHeaders) {
-  // Larger than several transport blocks, so the upload is reported as it advances.
+  // Larger than several transport blocks, so the upload is reported as it advances; held pieces
+  // around one read in uneven parts while it is sent.
   const std::string marker = "post-marker-" + std::to_string(GetTickCount());
-  const std::string body = "&apikey=poster-key&resource=" + marker + std::string(300000, 'x');
+  const std::string first = "&apikey=poster-key&resource=" + marker;
+  const std::string middle(300000, 'x');
+  const std::string last = "&end=1";
+  const std::string body = first + middle + last;
   THttpRequest request;
   request.Method = "POST";
   request.Url = Env("VT_TEST_URL") + "/vtapi/v2/file/rescan";
-  request.Body = body;
+  size_t taken = 0;
+  request.Body.Append(first);
+  request.Body.Append(middle.size(), [&](char* target, size_t count) {
+    count = std::min<size_t>({count, 7777, middle.size() - taken});
+    std::copy_n(middle.data() + taken, count, target);
+    taken += count;
+    return count;
+  });
+  request.Body.Append(last);
   request.ContentType = "application/x-www-form-urlencoded";
   int64_t written = 0;
   int blocks = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
+#include "plugin/uMemoryStream.h"
 #include "plugin/uVirusTotalClient.h"
 #include "tests/support/ClientMultipart.h"
 #include "tests/support/ServiceProcess.h"
@@ -94,7 +95,8 @@ TEST(VirusTotalClient, ReportOfAKnownHashAndOfAnUnknownOne) {
 TEST(VirusTotalClient, UploadIsQueuedThenReadyByScanId) {
   ServiceProcess service({"--queued-polls", "2"});
   const auto client = Client(service);
-  std::istringstream data(Eicar);
+  TMemoryStream data;
+  data.Append(Eicar);
   const auto scan = client->UploadStream(data);
   EXPECT_EQ(scan->GetStatus(), vtsReady);
   const std::wstring scanId = scan->GetScanId();
@@ -114,12 +116,17 @@ TEST(VirusTotalClient, UploadIsQueuedThenReadyByScanId) {
 
 TEST(VirusTotalClient, UploadFileSendsTheFileOrNamesWhyItCannot) {
   ScratchDir dir;
-  const auto path = dir.Write("sample.bin", "file content");
+  // Larger than the transport's send buffer: the file is read in several pieces as it is sent.
+  std::string content = "file content";
+  for (int i = 0; content.size() < 200000; ++i)
+    content += std::to_string(i) + '\0';
+  const auto path = dir.Write("sample.bin", content);
   ServiceProcess service({}, ServiceProcess::Capture::On);
   const auto client = Client(service);
   EXPECT_EQ(client->UploadFile(path.wstring())->GetStatus(), vtsReady);
   const auto sent = Split(service.Captured().at(0));
-  EXPECT_NE(sent.Body.find("\r\n\r\nfile content\r\n--"), std::string::npos);
+  EXPECT_NE(sent.Body.find("\r\n\r\n" + content + "\r\n--"), std::string::npos);
+  EXPECT_EQ(HeaderValue(sent.Head, "Content-Length"), std::to_string(sent.Body.size()));
 
   const std::wstring missing = (dir.Path() / "missing.bin").wstring();
   const auto [cls, message] = Raised([&] { client->UploadFile(missing); });
@@ -180,7 +187,8 @@ TEST(VirusTotalClient, EveryFailureGivesItsClassAndMessage) {
     EXPECT_EQ(good->GetFileReport(L"abc")->GetStatus(), vtsNotFound);
   }
   // Uploads and rescans go through the same exchange.
-  std::istringstream data("x");
+  TMemoryStream data;
+  data.Append("x");
   EXPECT_EQ(Raised([&] { Client(service, L"fault-204")->UploadStream(data); }).first,
             L"EVirusTotalThrottlingError");
   EXPECT_EQ(Raised([&] { Client(service, L"fault-500")->RescanFile(L"abc"); }).second,
@@ -200,10 +208,11 @@ TEST(VirusTotalClient, RequestsAreSentByteExact) {
   const auto client = Client(service, L"k+y/= 1");
   client->GetFileReport(L"a b~");
   client->RescanFile(L"ff");
-  std::istringstream first("0123456789");
-  first.seekg(4);
+  TMemoryStream first;
+  first.Append("0123456789");
+  first.Seek(4);
   client->UploadStream(first);
-  std::istringstream empty;
+  TMemoryStream empty;
   client->UploadStream(empty);
 
   const auto captured = service.Captured();
@@ -294,7 +303,8 @@ TEST(VirusTotalClient, ProgressReportsBytesAndCanAbort) {
   EXPECT_TRUE(client->GetOnDownloadProgress());
 
   const std::string data(3 << 20, 'd');
-  std::istringstream stream(data);
+  TMemoryStream stream;
+  stream.Append(data);
   client->UploadStream(stream);
   ASSERT_FALSE(uploads.empty());
   const int64_t total = uploads.back().second;
@@ -325,8 +335,7 @@ TEST(VirusTotalClient, ProgressReportsBytesAndCanAbort) {
     if (++calls == 2)
       throw TCancelled();
   });
-  stream.clear();
-  stream.seekg(0);
+  stream.Rewind();
   EXPECT_THROW(client->UploadStream(stream), TCancelled);
   EXPECT_EQ(calls, 2);
   client->SetOnUploadProgress(nullptr);

@@ -1,9 +1,11 @@
 // Request forms the service client sends and the decoding of the service's answers.
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include "plugin/uGUID.h"
+#include "plugin/uMemoryStream.h"
 #include "plugin/uVirusTotalRequest.h"
 
 TEST(VirusTotalRequest, ValueEncoding) {
@@ -31,6 +33,47 @@ TEST(VirusTotalRequest, ReportUrlAndRescanBody) {
   EXPECT_EQ(VirusTotalRescanBody(L"", L""), "&apikey=&resource=");
 }
 
+// The body exactly as a transport sends it: the pieces in order.
+std::string Sent(const THttpBody& Body) {
+  std::string Text(static_cast<size_t>(Body.Size()), '\0');
+  THttpBodyReader Reader(Body);
+  size_t Done = 0;
+  while (Done < Text.size()) {
+    const std::string_view Held = Reader.NextHeld(7);
+    const size_t Got = Held.empty() ? Reader.Read(Text.data() + Done, 5) : Held.size();
+    if (!Held.empty())
+      Text.replace(Done, Held.size(), Held);
+    if (Got == 0)
+      break;
+    Done += Got;
+  }
+  std::string Extra(1, '\0');
+  EXPECT_EQ(Reader.Read(Extra.data(), 1), 0u) << "the body ends at its announced size";
+  return Text.substr(0, Done);
+}
+
+// A stream that holds nothing in memory: its bytes are read while they are sent.
+class TReadOnlyStream final : public IByteStream {
+public:
+  explicit TReadOnlyStream(std::string AText, uint64_t ASize = UINT64_MAX)
+      : Text(std::move(AText)), FSize(ASize == UINT64_MAX ? Text.size() : ASize) {}
+  uint64_t Size() const override { return FSize; }
+  uint64_t Position() const override { return FPosition; }
+  void Seek(uint64_t To) override { FPosition = To; }
+  size_t Read(void* Target, size_t Count) override {
+    const size_t Got =
+        std::min<size_t>(Count, Text.size() - std::min<size_t>(FPosition, Text.size()));
+    std::copy_n(Text.data() + FPosition, Got, static_cast<char*>(Target));
+    FPosition += Got;
+    return Got;
+  }
+
+private:
+  std::string Text;
+  uint64_t FSize;
+  size_t FPosition = 0;
+};
+
 TEST(VirusTotalRequest, MultipartBodyLayout) {
   const std::string b = "--------0123";
   const auto expected = [&b](const std::string& Key, const std::string& Data) {
@@ -40,38 +83,42 @@ TEST(VirusTotalRequest, MultipartBodyLayout) {
            "Content-Type: application/octet-stream\r\n\r\n" +
            Data + "\r\n--" + b + "--\r\n";
   };
+  const auto body = [&b](const std::wstring& Key, IByteStream& Stream) {
+    const TVirusTotalMultipart Frame = VirusTotalMultipart(b, Key);
+    const THttpBody Body = VirusTotalMultipartBody(Frame, Stream);
+    EXPECT_EQ(Body.Size(),
+              Frame.Head.size() + (Stream.Size() - Stream.Position()) + Frame.Tail.size());
+    return Sent(Body);
+  };
   const std::string binary("\0\r\n--x\xff", 7);
-  std::istringstream data(binary);
-  EXPECT_EQ(VirusTotalMultipartBody(b, L"key", data), expected("key", binary));
+  TMemoryStream data;
+  data.Append(binary);
+  EXPECT_EQ(body(L"key", data), expected("key", binary));
+  TReadOnlyStream read(binary);
+  EXPECT_EQ(body(L"key", read), expected("key", binary));
 
-  std::istringstream empty;
-  EXPECT_EQ(VirusTotalMultipartBody(b, L"", empty), expected("", ""));
+  TMemoryStream empty;
+  EXPECT_EQ(body(L"", empty), expected("", ""));
 
   // From the current position on; the stream can be rewound for another attempt.
-  std::istringstream middle("0123456789");
-  middle.seekg(6);
-  EXPECT_EQ(VirusTotalMultipartBody(b, L"k", middle), expected("k", "6789"));
-  middle.seekg(0);
-  EXPECT_EQ(VirusTotalMultipartBody(b, L"k", middle), expected("k", "0123456789"));
-  EXPECT_EQ(VirusTotalMultipartBody(b, L"k", middle), expected("k", ""));
+  TMemoryStream middle;
+  middle.Append("0123456789");
+  middle.Seek(6);
+  EXPECT_EQ(body(L"k", middle), expected("k", "6789"));
+  middle.Seek(0);
+  EXPECT_EQ(body(L"k", middle), expected("k", "0123456789"));
+  TReadOnlyStream readMiddle("0123456789");
+  readMiddle.Seek(6);
+  EXPECT_EQ(body(L"k", readMiddle), expected("k", "6789"));
+  EXPECT_EQ(body(L"k", readMiddle), expected("k", "")) << "a stream read to its end sends nothing";
 }
 
-TEST(VirusTotalRequest, MultipartBodyOfAnUnseekableStream) {
-  // A stream that cannot tell its size is read to its end in blocks.
-  class TForwardOnly : public std::stringbuf {
-  public:
-    using std::stringbuf::stringbuf;
-
-  protected:
-    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
-      return pos_type(off_type(-1));
-    }
-  };
-  const std::string data(200000, 'x');
-  TForwardOnly buffer(data);
-  std::istream stream(&buffer);
-  const std::string body = VirusTotalMultipartBody("--------", L"k", stream);
-  EXPECT_NE(body.find("\r\n\r\n" + data + "\r\n------------\r\n"), std::string::npos);
+TEST(VirusTotalRequest, MultipartBodyOfAStreamThatEndsEarlyIsRefused) {
+  // The length went out in the request's head: a short body must fail, not arrive cut.
+  TReadOnlyStream shrunk(std::string(100, 'x'), 200);
+  const TVirusTotalMultipart Frame = VirusTotalMultipart("--------", L"k");
+  const THttpBody Body = VirusTotalMultipartBody(Frame, shrunk);
+  EXPECT_THROW(Sent(Body), Exception);
 }
 
 TEST(VirusTotalRequest, GuidTextIsFreshLowercaseUuid) {

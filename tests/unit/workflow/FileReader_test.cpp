@@ -1,0 +1,117 @@
+// Reading a checked file once: blocks hashed while the next is read, kept bytes, changed files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Sha256.h"
+#include "plugin/uFileReader.h"
+
+namespace {
+
+constexpr size_t MiB = 1 << 20;
+
+// A file whose size says one thing while its reads may deliver another (it changed meanwhile),
+// and whose reads come in uneven pieces as a system's may.
+class TFakeFile final : public IByteStream {
+public:
+  TFakeFile(std::string AContent, uint64_t ASize) : Content(std::move(AContent)), FSize(ASize) {}
+
+  uint64_t Size() const override { return FSize; }
+  uint64_t Position() const override { return FPosition; }
+  void Seek(uint64_t To) override { FPosition = To; }
+  size_t Read(void* Target, size_t Count) override {
+    const size_t Got =
+        std::min({Count, MiB + 3, Content.size() - std::min<size_t>(FPosition, Content.size())});
+    std::memcpy(Target, Content.data() + FPosition, Got);
+    FPosition += Got;
+    return Got;
+  }
+
+  std::string Content;
+
+private:
+  uint64_t FSize;
+  size_t FPosition = 0;
+};
+
+std::string Pattern(size_t Size) {
+  std::string Text(Size, '\0');
+  for (size_t i = 0; i < Size; ++i)
+    Text[i] = static_cast<char>(i * 131 + (i >> 12));
+  return Text;
+}
+
+std::wstring DigestOf(const std::string& Bytes) {
+  TSha256 Sha;
+  Sha.Update(Bytes.data(), Bytes.size());
+  return TSha256::ToHex(Sha.Final());
+}
+
+TEST(FileReader, HashesEveryByteOnceAndKeepsThemWhenAsked) {
+  // Around the 4 MiB block: below, exactly, just past, and several blocks with a short last one.
+  for (const size_t Size : {size_t{1}, 4 * MiB, 4 * MiB + 1, 9 * MiB + 5}) {
+    for (const bool Keep : {false, true}) {
+      SCOPED_TRACE(std::to_string(Size) + (Keep ? " kept" : " hashed only"));
+      TFakeFile File(Pattern(Size), Size);
+      TFileData Data;
+      std::vector<uint64_t> Positions;
+      ReadFileData(File, Size, Keep, Data, [&](uint64_t At) { Positions.push_back(At); });
+
+      EXPECT_EQ(Data.FileSize, Size);
+      EXPECT_EQ(Data.Sha256, DigestOf(File.Content));
+      if (Keep)
+        EXPECT_TRUE(Data.Size() == Size && std::string(Data.Data(), Size) == File.Content);
+      else
+        EXPECT_EQ(Data.Size(), 0u);
+      std::vector<uint64_t> Expected;
+      for (uint64_t At = 0; At < Size; At += 4 * MiB)
+        Expected.push_back(At);
+      EXPECT_EQ(Positions, Expected) << "progress before each block, on the calling thread";
+    }
+  }
+}
+
+TEST(FileReader, AFileThatShrinksOrGrowsWhileReadIsRefused) {
+  const struct {
+    const char* Name;
+    size_t Actual;
+    size_t Announced;
+  } Cases[] = {
+      {"shrank within the first block", 100, 4 * MiB},
+      {"shrank in a later block", 6 * MiB, 9 * MiB},
+      {"shrank at a block's end", 4 * MiB, 8 * MiB},
+      {"grew by a byte", 4 * MiB + 1, 4 * MiB},
+      {"grew past several blocks", 9 * MiB, 5 * MiB},
+  };
+  for (const auto& Case : Cases) {
+    for (const bool Keep : {false, true}) {
+      SCOPED_TRACE(std::string(Case.Name) + (Keep ? ", kept" : ", hashed only"));
+      TFakeFile File(Pattern(Case.Actual), Case.Announced);
+      TFileData Data;
+      EXPECT_THROW(ReadFileData(File, Case.Announced, Keep, Data, [](uint64_t) {}),
+                   EFileChangedError);
+      EXPECT_TRUE(Data.Sha256.empty()) << "no digest of part of the file";
+    }
+  }
+}
+
+TEST(FileReader, AProgressThatRaisesStopsTheReading) {
+  struct TCancelled {};
+  TFakeFile File(Pattern(20 * MiB), 20 * MiB);
+  TFileData Data;
+  int Calls = 0;
+  EXPECT_THROW(ReadFileData(File, 20 * MiB, true, Data,
+                            [&](uint64_t) {
+                              if (++Calls == 2)
+                                throw TCancelled();
+                            }),
+               TCancelled);
+  EXPECT_EQ(Calls, 2);
+  EXPECT_TRUE(Data.Sha256.empty());
+  EXPECT_LE(File.Position(), 12 * MiB) << "nothing read past the block in flight";
+}
+
+} // namespace
