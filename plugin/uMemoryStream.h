@@ -68,6 +68,8 @@ private:
 // all of it.
 class TFileData : public TMemoryStream {
 public:
+  // The file's path as the check was given it, for the boxes that name the file.
+  std::wstring Name;
   // The file's size; Size() is the number of bytes kept.
   std::uint64_t FileSize = 0;
   // Lowercase hexadecimal SHA-256 of the whole file; empty when it was not computed on reading.

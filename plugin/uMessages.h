@@ -49,6 +49,16 @@ enum TMessage : int {
   MNoPrivileges = 44,
   MUnexpectedStatus = 45,
   MNoScanId = 46,
+  MUploadUnknown = 47, // upload question and refusal; the file's path follows
+  MUploadAgain = 48,   // the same for a rescan by upload
+  MUploadSize = 49,    // %lld: the file's size in bytes
+  MUploadPrivacy = 50, // "\n" breaks lines, as in every text below
+  MUploadYes = 51,
+  MUploadNo = 52,
+  MUploadAlways = 53,
+  MNotUploaded = 54,
+  MUploadsOff = 55,
+  MOpenSettings = 56, // button of the box for a missing API key
 };
 
-inline constexpr int MessageCount = 47;
+inline constexpr int MessageCount = 57;

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -107,7 +108,7 @@ void TPlugin::ProgressStop() {
 void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
   Abort = Message({GetMessageText(MTitle), GetMessageText(MAbortQuestion), GetMessageText(MYes),
                    GetMessageText(MNo)},
-                  FMSG_WARNING, 2) == 0;
+                  FMSG_WARNING, 2, HelpMessages) == 0;
 }
 
 bool TPlugin::ScanFile(const std::wstring& FileName) {
@@ -116,10 +117,8 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   TProgressOwnership Ownership(*this);
   ProgressMessage(GetMessageText(MProgressStart), true);
 
-  if (Options().GetApiKey().empty()) {
-    ShowError(GetMessageText(MNoApiKey));
+  if (Options().GetApiKey().empty() && !AskForApiKey())
     return false;
-  }
 
   TFileEntry Entry;
   if (!FindFileEntry(FileName, Entry) || Entry.Hidden || Entry.System) {
@@ -133,6 +132,7 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
+  Data.Name = FileName;
   {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
@@ -213,6 +213,8 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
   }
+  if (!ConfirmUpload(Data, SkipLookup))
+    return nullptr;
 
   return ReportOfScan(GetVirusTotalScan(Data));
 }
@@ -265,7 +267,7 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
   if (dynamic_cast<const EVirusTotalThrottlingError*>(&E))
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
-                   FMSG_WARNING, 2) == 0;
+                   FMSG_WARNING, 2, HelpMessages) == 0;
   if (dynamic_cast<const EVirusTotalPrivilegesError*>(&E)) {
     ShowError(GetMessageText(MNoPrivileges));
     return false;

@@ -14,6 +14,7 @@
 #include "platform/Locale.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 
 namespace {
@@ -83,7 +84,9 @@ std::wstring ReportDateText(double Date, int NoDateMsg) {
   return Text;
 }
 
-TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {}
+TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {
+  HelpTopic = HelpReport;
+}
 
 void TReportDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();

@@ -180,6 +180,7 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Options.PanelDirectory = FPanel.Path();
   Options.PanelCurrent = Current;
   Options.PanelKind = PanelKind;
+  Options.Language = Language;
 
   TRun Result;
   FarHost Host(Options);

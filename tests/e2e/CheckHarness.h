@@ -67,6 +67,8 @@ public:
   // bookkeeping); a test may type into the console queue here.
   std::function<void(const TranscriptStep&)> OnStep;
   PanelMode PanelKind = PanelMode::File;
+  // The host's interface language, which picks the language and help files.
+  std::wstring Language = L"English";
 
   TRun Menu(const std::wstring& Current, const std::wstring& Keys);
   TRun CommandLine(const std::wstring& Text, const std::wstring& Keys,

@@ -11,10 +11,9 @@
 
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/uMessages.h"
 
 namespace {
-
-constexpr int MessageCount = 47;
 
 struct LanguageFile {
   std::string Header;
@@ -73,7 +72,8 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {9, "s"}, {20, "ddds"}, {29, "dd"}, {39, "d"}, {40, "d"}, {41, "d"}, {42, "d"},
+    {9, "s"},  {20, "ddds"}, {29, "dd"}, {39, "d"},
+    {40, "d"}, {41, "d"},    {42, "d"},  {MUploadSize, "d"},
 };
 
 class LanguageFileTest : public testing::TestWithParam<const char*> {};
@@ -88,7 +88,9 @@ TEST_P(LanguageFileTest, HasTheHostsFormatAndOneTextPerNumber) {
       << File.Header;
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
   EXPECT_EQ(File.Messages[0], L"VirusTotal");
-  for (int Number : {1, 2, 3, 4, 5, 6, 7, 8})
+  for (int Number :
+       {1, 2, 3, 4, 5, 6, 7, 8, static_cast<int>(MUploadYes), static_cast<int>(MUploadNo),
+        static_cast<int>(MUploadAlways), static_cast<int>(MOpenSettings)})
     EXPECT_NE(File.Messages[Number].find(L'&'), std::wstring::npos)
         << "button " << Number << " has no hotkey";
 }
@@ -107,9 +109,10 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   EXPECT_NO_THROW(FormatText(File.Messages[29], 1, 70));
   for (int Number : {40, 41, 42})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
-  // The upload limit is a 64-bit number and must come out whole.
-  EXPECT_NE(FormatText(File.Messages[39], int64_t{5368709120}).find(L"5368709120"),
-            std::wstring::npos);
+  // The upload limit and a file's size are 64-bit numbers and must come out whole.
+  for (int Number : {39, static_cast<int>(MUploadSize)})
+    EXPECT_NE(FormatText(File.Messages[Number], int64_t{5368709120}).find(L"5368709120"),
+              std::wstring::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,

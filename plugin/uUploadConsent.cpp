@@ -1,0 +1,67 @@
+// Consent to uploads: the upload policy, the question before an upload and the box after a refusal.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/FarModule.h"
+#include "platform/Format.h"
+#include "plugin/uBoxText.h"
+#include "plugin/uHelpTopics.h"
+#include "plugin/uMemoryStream.h"
+#include "plugin/uMessages.h"
+#include "plugin/uPlugin.h"
+
+namespace {
+
+void AppendLines(std::vector<std::wstring>& Lines, const std::vector<std::wstring>& More) {
+  Lines.insert(Lines.end(), More.begin(), More.end());
+}
+
+// The first lines of both boxes: what is asked or was refused, and for which file.
+std::vector<std::wstring> FileLines(const TFileData& Data, bool Rescan, std::size_t Width) {
+  std::vector<std::wstring> Lines{TFarModule::GetMessageText(MTitle)};
+  AppendLines(
+      Lines,
+      BoxTextLines(TFarModule::GetMessageText(Rescan ? MUploadAgain : MUploadUnknown), Width));
+  if (!Data.Name.empty())
+    Lines.push_back(BoxPathLine(Data.Name, Width));
+  return Lines;
+}
+
+} // namespace
+
+bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
+  const int32_t Policy = Options().GetUploadPolicy();
+  if (Policy == TOptions::upAutomatic)
+    return true;
+  const std::size_t Width = BoxTextWidth();
+  // A value the plugin does not know (a store edited by hand) asks: the file stays private
+  // unless the user says otherwise.
+  if (Policy != TOptions::upNever) {
+    std::vector<std::wstring> Lines = FileLines(Data, Rescan, Width);
+    const auto Size = static_cast<long long>(std::max<std::uint64_t>(Data.FileSize, Data.Size()));
+    Lines.push_back(FormatText(GetMessageText(MUploadSize), Size));
+    Lines.push_back(L"\x01");
+    AppendLines(Lines, BoxTextLines(GetMessageText(MUploadPrivacy), Width));
+    for (int Button : {MUploadYes, MUploadNo, MUploadAlways})
+      Lines.push_back(GetMessageText(Button));
+    switch (Message(Lines, FMSG_WARNING, 3, HelpUpload)) {
+    case 0:
+      return true;
+    case 2:
+      Options().SetUploadPolicy(TOptions::upAutomatic);
+      Options().Save(false);
+      return true;
+    default:
+      break;
+    }
+  }
+  std::vector<std::wstring> Lines = FileLines(Data, Rescan, Width);
+  AppendLines(Lines, BoxTextLines(GetMessageText(MNotUploaded), Width));
+  if (Policy == TOptions::upNever)
+    AppendLines(Lines, BoxTextLines(GetMessageText(MUploadsOff), Width));
+  Lines.push_back(GetMessageText(MOK));
+  Message(Lines, FMSG_NONE, 1, HelpUpload);
+  return false;
+}
