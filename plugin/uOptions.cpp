@@ -1,6 +1,7 @@
 // TOptions: defaults, load and save through the settings store, and the size-limit parser.
 #include "plugin/uOptions.h"
 
+#include <cwchar>
 #include <limits>
 
 #include "platform/SecretText.h"
@@ -75,17 +76,22 @@ void TOptions::Load() {
     Key.clear();
   SetApiKey(Key);
   SetMaxFileSizeStr(ReadString(KeyMaxFileSizeStr, MaxFileSizeStr));
-  // Times are kept in 32 bits: a larger stored number keeps its low 32 bits.
-  SetInitialScanTime(static_cast<int32_t>(ReadInt64(KeyInitialScanTime, InitialScanTime)));
+  SetInitialScanTime(
+      Clamped(ReadInt64(KeyInitialScanTime, InitialScanTime), MinWaitSeconds, MaxWaitSeconds));
   SetDelayBetweenReportChecks(
-      static_cast<int32_t>(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks)));
-  SetCommandLinePrefix(ReadString(KeyCommandLinePrefix, CommandLinePrefix));
+      Clamped(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks), MinWaitSeconds,
+              MaxWaitSeconds));
+  // A prefix the host would never route to the plugin keeps the one in use.
+  if (const std::wstring Prefix = ReadString(KeyCommandLinePrefix, CommandLinePrefix);
+      ValidCommandLinePrefix(Prefix))
+    SetCommandLinePrefix(Prefix);
   SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
   SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
   SetProxy(ReadString(KeyProxy, Proxy));
   SetUploadPolicy(Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), upAutomatic, upNever));
-  SetRequestsPerMinute(Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, 10000));
-  SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, 24 * 365));
+  SetRequestsPerMinute(
+      Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
+  SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));
   ClearModified();
 }
 
@@ -109,18 +115,14 @@ void TOptions::Save(bool Force) {
   ClearModified();
 }
 
-int64_t TOptions::MaxFileSize() {
-  if (CachedMaxFileSize >= 0)
-    return CachedMaxFileSize;
-
+int64_t TOptions::ParseFileSize(const std::wstring& Text, TSizeError& Error) {
   enum { Start, Number, AfterNumber, Done } State = Start;
   constexpr int64_t Max = std::numeric_limits<int64_t>::max();
   int64_t Value = 0;
-  int ErrorMessage = -1;
-  size_t Position = 0;
-  for (size_t i = 0; i < MaxFileSizeStr.size() && ErrorMessage < 0; ++i) {
-    const wchar_t C = MaxFileSizeStr[i];
-    Position = i + 1;
+  Error = TSizeError();
+  for (size_t i = 0; i < Text.size() && Error.Message < 0; ++i) {
+    const wchar_t C = Text[i];
+    const int Position = static_cast<int>(i + 1);
     if (C == L'\t' || C == L' ') {
       if (State == Number)
         State = AfterNumber;
@@ -132,24 +134,73 @@ int64_t TOptions::MaxFileSize() {
         // to a negative (refuse-everything) one.
         Value = Value > (Max - (C - L'0')) / 10 ? Max : Value * 10 + (C - L'0');
       else
-        ErrorMessage = MSizeDigitMisplaced;
+        Error = {MSizeDigitMisplaced, Position};
     } else if (C == L'K' || C == L'k' || C == L'M' || C == L'm' || C == L'G' || C == L'g') {
       if (State == Number || State == AfterNumber) {
         const int Shift = (C == L'K' || C == L'k') ? 10 : (C == L'M' || C == L'm') ? 20 : 30;
         Value = Value > (Max >> Shift) ? Max : Value << Shift;
         State = Done;
       } else {
-        ErrorMessage = MSizeUnitMisplaced;
+        Error = {MSizeUnitMisplaced, Position};
       }
     } else {
-      ErrorMessage = MSizeInvalidChar;
+      Error = {MSizeInvalidChar, Position};
     }
   }
+  return Error.Message < 0 ? Value : DefaultMaxFileSize;
+}
 
-  if (ErrorMessage >= 0) {
-    ShowError(FormatText(GetMessageText(ErrorMessage), static_cast<int>(Position)));
+int64_t TOptions::MaxFileSize() {
+  if (CachedMaxFileSize >= 0)
+    return CachedMaxFileSize;
+  TSizeError Error;
+  const int64_t Value = ParseFileSize(MaxFileSizeStr, Error);
+  if (Error.Message >= 0) {
+    ShowError(FormatText(GetMessageText(Error.Message), Error.Position));
     return DefaultMaxFileSize;
   }
   CachedMaxFileSize = Value;
   return Value;
+}
+
+bool TOptions::ValidCommandLinePrefix(const std::wstring& Prefix) {
+  return Prefix.size() >= 2 && Prefix.find(L':') == std::wstring::npos;
+}
+
+bool TOptions::ValidProxy(const std::wstring& Proxy) {
+  if (Proxy.empty() || Proxy == L"direct")
+    return true;
+  size_t Rest = 0;
+  for (const wchar_t* Scheme : {L"http://", L"https://"})
+    if (Proxy.starts_with(Scheme))
+      Rest = std::wcslen(Scheme);
+  if (Rest == 0)
+    return false;
+  std::wstring Address = Proxy.substr(Rest);
+  if (Address.ends_with(L"/"))
+    Address.pop_back();
+  const size_t Colon = Address.rfind(L':');
+  if (Colon == std::wstring::npos || Colon == 0)
+    return false;
+  const std::wstring Host = Address.substr(0, Colon);
+  const std::wstring Port = Address.substr(Colon + 1);
+  // A host name, an IPv4 address, or an IPv6 address in brackets.
+  const bool Bracketed = Host.size() > 2 && Host.front() == L'[' && Host.back() == L']';
+  for (size_t i = Bracketed ? 1 : 0; i < Host.size() - (Bracketed ? 1 : 0); ++i) {
+    const wchar_t C = Host[i];
+    const bool Allowed = (C >= L'a' && C <= L'z') || (C >= L'A' && C <= L'Z') ||
+                         (C >= L'0' && C <= L'9') || C == L'.' || C == L'-' ||
+                         (Bracketed && C == L':');
+    if (!Allowed)
+      return false;
+  }
+  if (Port.empty() || Port.size() > 5)
+    return false;
+  int Number = 0;
+  for (wchar_t C : Port) {
+    if (C < L'0' || C > L'9')
+      return false;
+    Number = Number * 10 + (C - L'0');
+  }
+  return Number >= 1 && Number <= 65535;
 }

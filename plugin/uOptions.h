@@ -54,6 +54,28 @@ public:
 
   static constexpr int64_t DefaultMaxFileSize = 33554432;
 
+  // The ranges the dialog accepts and stored values are brought into. A wait of 0 or less
+  // would poll the service without pause.
+  static constexpr int32_t MinWaitSeconds = 1;
+  static constexpr int32_t MaxWaitSeconds = 3600;
+  static constexpr int32_t MaxRequestsPerMinute = 1000;
+  static constexpr int32_t MaxCacheHours = 24 * 365;
+
+  // What is wrong with a size-limit text: the message and the 1-based position of the
+  // offending character.
+  struct TSizeError {
+    int Message = -1;
+    int Position = 0;
+  };
+  // The size-limit text in bytes ("32M", "100", "1 g"; empty is 0), or why it is not one.
+  static int64_t ParseFileSize(const std::wstring& Text, TSizeError& Error);
+  // The host never gives a one-letter prefix to a plugin (it reads as a drive letter) and
+  // splits a prefix at ':' into several.
+  static bool ValidCommandLinePrefix(const std::wstring& Prefix);
+  // "" (the system's settings), "direct", or "http://host:port" / "https://host:port".
+  // Credentials in the address are refused: they would be stored in the clear.
+  static bool ValidProxy(const std::wstring& Proxy);
+
 private:
   std::wstring ApiKey;
   int64_t CachedMaxFileSize = -1;

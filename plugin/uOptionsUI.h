@@ -1,9 +1,10 @@
-// TOptionsDialog: the settings in one column of labelled edit lines, with the sign-up button.
+// TOptionsDialog: the settings as labelled lines and radio rows, checked before the dialog closes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FarStandardDialogs.h"
 
@@ -21,23 +22,51 @@ public:
 
   void Clear() override;
   void SetSize(int32_t Width, int32_t Height) override;
+  // As wide as the host window less 4 (at most the 76 columns of an 80-column window, at least
+  // what the longest row needs, up to the whole window) and as high as its rows.
   void AdjustSize(int32_t& Width, int32_t& Height) override;
   void CreateControls() override;
+  bool DialogProc(intptr_t Msg, intptr_t Param1, void* Param2, intptr_t& Result) override;
   virtual void SignUpClick(TButton& Sender, bool& Handled);
+  // The first control whose value cannot be saved, once the user has been told why; none when
+  // every value is acceptable.
+  TControl* Validate();
 
   TLabel* ApiKeyLabel = nullptr;
-  TButton* SignUpButton = nullptr;
   // The key is a secret: the host shows it masked.
   TPasswordEdit* ApiKeyEdit = nullptr;
+  TButton* SignUpButton = nullptr;
   TLabel* MaxFileSizeLabel = nullptr;
   TEdit* MaxFileSizeEdit = nullptr;
   TLabel* InitialScanTimeLabel = nullptr;
   TEdit* InitialScanTimeEdit = nullptr;
   TLabel* DelayLabel = nullptr;
   TEdit* DelayEdit = nullptr;
+  TLabel* RequestsPerMinuteLabel = nullptr;
+  TEdit* RequestsPerMinuteEdit = nullptr;
+  TLabel* CacheHoursLabel = nullptr;
+  TEdit* CacheHoursEdit = nullptr;
   TLabel* CommandLinePrefixLabel = nullptr;
   TEdit* CommandLinePrefixEdit = nullptr;
+  TLabel* ProxyLabel = nullptr;
+  TEdit* ProxyEdit = nullptr;
   TCheckbox* UseRescanAPICheckbox = nullptr;
+  TLabel* ApiVersionLabel = nullptr;
+  TRadioButton* ApiVersion2Radio = nullptr;
+  TRadioButton* ApiVersion3Radio = nullptr;
+  TLabel* UploadPolicyLabel = nullptr;
+  TRadioButton* UploadAutomaticRadio = nullptr;
+  TRadioButton* UploadAskRadio = nullptr;
+  TRadioButton* UploadNeverRadio = nullptr;
+  // The privacy sentence beside the upload policy, one label per line at the dialog's width.
+  std::vector<TLabel*> PrivacyLabels;
+
+private:
+  // Lays the rows out from Top in a client area Width columns wide (only counts them when
+  // Place is false) and returns the rows used.
+  int32_t Arrange(int32_t Left, int32_t Top, int32_t Width, bool Place);
+  // The client width below which some row would not fit.
+  int32_t RequiredClientWidth() const;
 };
 
 // The service's page where a user signs up for an API key.

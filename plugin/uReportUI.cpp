@@ -115,8 +115,9 @@ void TReportDialog::SetSize(int32_t Width, int32_t Height) {
   TSearchDialog::SetSize(Width, Height);
   GrowList(-1);
   PlaceControl(FSummaryLabel);
-  FSummaryLabel->SetLeft(List()->Left() + 2);
-  FSummaryLabel->SetWidth(List()->Width() - 4);
+  // The whole width under the list: at 80 columns the counts and a long date and time need it.
+  FSummaryLabel->SetLeft(List()->Left());
+  FSummaryLabel->SetWidth(List()->Width());
   FRescanButton->SetTop(OkButton()->Top());
   FTextButton->SetTop(OkButton()->Top());
   RefreshDialogFromReport();

@@ -6,9 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "DialogLayout.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "standin/console/VtConsole.h"
+#include "standin/host/DialogManager.h"
+#include "standin/host/DialogWindow.h"
 #include "standin/host/KeyScript.h"
 #include "standin/host/LngFile.h"
 
@@ -26,6 +31,38 @@ const LngFile& English() {
 std::wstring WithoutHotKey(std::wstring Text) {
   std::erase(Text, L'&');
   return Text;
+}
+
+void AddOnce(std::vector<std::wstring>& List, const std::wstring& Text) {
+  if (std::find(List.begin(), List.end(), Text) == List.end())
+    List.push_back(Text);
+}
+
+// Checks the innermost running dialog as the host holds it now.
+void CheckRunningDialog(TRun& Result) {
+  const HostDialog* Dialog = DialogManager::Running();
+  if (Dialog == nullptr)
+    return;
+  const TDialogLayout Layout = LayoutOf(*Dialog);
+  std::wstring Texts;
+  for (const auto& Item : Layout.Items)
+    if (!Item.Text.empty() && Item.Type != DI_EDIT && Item.Type != DI_PSWEDIT)
+      Texts += (Texts.empty() ? L"" : L" | ") + ShownText(Item);
+  AddOnce(Result.DialogsChecked, Texts);
+  const CellScreen& Screen = FarHost::Current()->Screen();
+  const bool Standard = Screen.Width() >= 80 && Screen.Height() >= 25;
+  std::vector<std::wstring> Faults = LayoutFaults(Layout);
+  if (Dialog->Left() < 0 || Dialog->Top() < 0 ||
+      Dialog->Left() + Dialog->Width() > Screen.Width() ||
+      Dialog->Top() + Dialog->Height() > Screen.Height())
+    Faults.push_back(FormatText(L"a dialog of %dx%d does not fit a screen of %dx%d",
+                                Dialog->Width(), Dialog->Height(), Screen.Width(),
+                                Screen.Height()));
+  for (const auto& Fault : Faults) {
+    AddOnce(Result.LayoutFaults, Fault);
+    if (Standard)
+      AddOnce(Result.LayoutFaultsAt80x25, Fault);
+  }
 }
 
 } // namespace
@@ -181,10 +218,13 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Options.PanelCurrent = Current;
   Options.PanelKind = PanelKind;
   Options.Language = Language;
+  Options.Width = ScreenWidth;
+  Options.Height = ScreenHeight;
 
   TRun Result;
   FarHost Host(Options);
-  Host.GetTranscript().SetStepHandler([this](const TranscriptStep& Step) {
+  Host.GetTranscript().SetStepHandler([this, &Result](const TranscriptStep& Step) {
+    CheckRunningDialog(Result);
     if (OnStep)
       OnStep(Step);
   });
@@ -193,6 +233,12 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Host.Finish();
   Result.Transcript = Host.GetTranscript().Text();
   Result.Steps = Host.GetTranscript().Steps();
+  if (EnforceLayout) {
+    std::wstring Faults;
+    for (const auto& Fault : Result.LayoutFaultsAt80x25)
+      Faults += Fault + L"\n";
+    EXPECT_TRUE(Faults.empty()) << "dialog layout faults at 80x25:\n" << WideToUtf8(Faults);
+  }
   return Result;
 }
 

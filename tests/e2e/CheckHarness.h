@@ -42,6 +42,12 @@ struct TRun {
   std::vector<const TranscriptStep*> ProgressBoxes() const;
   // The index of the first step at or after From showing Text; -1 when none does.
   int IndexOf(const std::wstring& Text, int From = 0) const;
+
+  // Every dialog drawn during the run is checked (DialogLayout.h): the faults found, each once,
+  // those seen on a screen of at least 80x25 apart, and the texts of each dialog checked.
+  std::vector<std::wstring> LayoutFaults;
+  std::vector<std::wstring> LayoutFaultsAt80x25;
+  std::vector<std::wstring> DialogsChecked;
 };
 
 class TCheck {
@@ -67,8 +73,12 @@ public:
   // bookkeeping); a test may type into the console queue here.
   std::function<void(const TranscriptStep&)> OnStep;
   PanelMode PanelKind = PanelMode::File;
-  // The host's interface language, which picks the language and help files.
+  // The host's interface language ("English", "Russian") and screen size.
   std::wstring Language = L"English";
+  int ScreenWidth = 80;
+  int ScreenHeight = 25;
+  // A run fails when a dialog it shows on a screen of 80x25 or more breaks a layout rule.
+  bool EnforceLayout = true;
 
   TRun Menu(const std::wstring& Current, const std::wstring& Keys);
   TRun CommandLine(const std::wstring& Text, const std::wstring& Keys,

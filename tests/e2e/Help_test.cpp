@@ -88,7 +88,7 @@ TEST(ApiKeyBox, OffersTheSettingsAndTheCheckGoesOnWithTheKeyEntered) {
     EXPECT_TRUE(TRun::StepShows(*Box, Msg(MNoApiKey).substr(0, 20)));
     EXPECT_EQ(Run.Shows(Msg(MOptApiKey)), Case.SettingsShown);
     EXPECT_EQ(Check.Stored("ApiKey"), Case.KeyAfter);
-    EXPECT_EQ(Run.Shows(Msg(MRescan)), Case.Checked) << "the report dialog";
+    EXPECT_EQ(Run.Shows(Msg(MOpenReport)), Case.Checked) << "the report dialog";
     const auto& Captured = Check.Service().Captured();
     ASSERT_EQ(Captured.size(), Case.Checked ? 1u : 0u);
     if (Case.Checked) {

@@ -1,4 +1,5 @@
-// The options dialog from the host's configuration menu: what it shows, saves and keeps.
+// The options dialog from the host's configuration menu: what it shows, refuses, saves and keeps,
+// and what becomes of values stored out of range.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CheckHarness.h"
+#include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 
@@ -17,6 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A number as the settings store keeps a negative one: its 64-bit two's complement.
+std::uint64_t Stored64(std::int64_t Value) {
+  return static_cast<std::uint64_t>(Value);
+}
+
 void StoreSample(TCheck& Check) {
   Check.Set("ApiKey", "old-key");
   Check.Set("MaxFileSizeStr", "10M");
@@ -24,44 +31,152 @@ void StoreSample(TCheck& Check) {
   Check.Set("DelayBetweenReportChecks", 20);
   Check.Set("CommandLinePrefix", "vt");
   Check.Set("UseRescanAPI", 0);
+  Check.Set("Proxy", "http://127.0.0.1:3128");
+  Check.Set("RequestsPerMinute", 6);
+  Check.Set("CacheHours", 12);
+  Check.Set("ApiVersion", 3);
+  Check.Set("UploadPolicy", 1);
+}
+
+bool ConfigureReturned(const TRun& Run, int Value) {
+  return Run.Transcript.find(L"ConfigureW returned " + std::to_wstring(Value)) !=
+         std::wstring::npos;
 }
 
 TEST(OptionsDialog, ShowsTheStoredValuesAndSavesTheEdits) {
   TCheck Check({}, false);
   StoreSample(Check);
 
-  // API key line (focused), size, initial wait, delay, prefix, check box; Enter confirms.
-  const TRun Run = Check.Configure(L"\"new-key\" Tab Tab \"90\" Tab \"abc\" Tab Tab Space Enter");
+  // The API key line has the focus; the other lines are reached by their hotkeys.
+  const TRun Run = Check.Configure(L"\"new-key\" Alt+w \"90\" Alt+q \"0\" Alt+h \"48\" "
+                                   L"Alt+x \"direct\" Alt+r Alt+2 Alt+n Enter");
 
   ASSERT_FALSE(Run.Steps.empty());
   const int Shown = Run.IndexOf(Msg(MOptApiKey));
   ASSERT_GE(Shown, 0) << WideToUtf8(Run.Transcript);
   const auto& Screen = Run.Steps[static_cast<size_t>(Shown)];
-  for (const wchar_t* Value : {L"10M", L"60", L"20"})
+  for (const wchar_t* Value :
+       {L"10M", L"60", L"20", L"http://127.0.0.1:3128", L"(\u2022) 3", L"(\u2022) As"})
     EXPECT_TRUE(TRun::StepShows(Screen, Value)) << WideToUtf8(Value);
   // The key is a secret: the dialog shows it masked, never in the clear.
   EXPECT_TRUE(TRun::StepShows(Screen, L"*******"));
   EXPECT_FALSE(TRun::StepShows(Screen, L"old-key"));
+  // The privacy sentence stands beside the upload choice.
+  EXPECT_TRUE(TRun::StepShows(Screen, Msg(MOptUploadPrivacy)));
 
   EXPECT_EQ(Check.Stored("ApiKey"), "new-key") << WideToUtf8(Run.Transcript);
   EXPECT_EQ(Check.Stored("MaxFileSizeStr"), "10M");
   EXPECT_EQ(Check.Stored("InitialScanTime"), 90u);
-  EXPECT_EQ(Check.Stored("DelayBetweenReportChecks"), 20u) << "abc is not a number";
+  EXPECT_EQ(Check.Stored("DelayBetweenReportChecks"), 20u);
+  EXPECT_EQ(Check.Stored("RequestsPerMinute"), 0u);
+  EXPECT_EQ(Check.Stored("CacheHours"), 48u);
+  EXPECT_EQ(Check.Stored("Proxy"), "direct");
   EXPECT_EQ(Check.Stored("UseRescanAPI"), 1u);
-  EXPECT_NE(Run.Transcript.find(L"ConfigureW returned 1"), std::wstring::npos);
+  EXPECT_EQ(Check.Stored("ApiVersion"), 2u);
+  EXPECT_EQ(Check.Stored("UploadPolicy"), 2u);
+  EXPECT_TRUE(ConfigureReturned(Run, 1));
 }
 
 TEST(OptionsDialog, CancelChangesNothing) {
   TCheck Check({}, false);
   StoreSample(Check);
 
-  const TRun Run = Check.Configure(L"\"changed\" Tab \"1K\" Tab \"5\" Esc");
+  const TRun Run = Check.Configure(L"\"changed\" Alt+l \"1K\" Alt+w \"5\" Alt+p \"c\" Esc");
 
   EXPECT_EQ(Check.Stored("ApiKey"), "old-key");
   EXPECT_EQ(Check.Stored("MaxFileSizeStr"), "10M");
   EXPECT_EQ(Check.Stored("InitialScanTime"), 60u);
-  EXPECT_NE(Run.Transcript.find(L"ConfigureW returned 0"), std::wstring::npos)
-      << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(Check.Stored("CommandLinePrefix"), "vt");
+  EXPECT_TRUE(Run.Boxes().empty()) << "Cancel checks nothing";
+  EXPECT_TRUE(ConfigureReturned(Run, 0)) << WideToUtf8(Run.Transcript);
+}
+
+// OK with a value that cannot be saved: a message naming what is wrong, then the dialog again
+// with the focus on that line, where the correction is typed.
+TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
+  struct TCase {
+    std::wstring Typed;
+    std::wstring Shown;
+    std::wstring Fix;
+    const char* Key;
+    nlohmann::json Saved;
+  };
+  const std::wstring Waits = FormatText(Msg(MOptNumberRange), 1, 3600);
+  const TCase Cases[] = {
+      {L"Alt+w \"0\"", Waits, L"BS \"5\"", "InitialScanTime", 5u},
+      {L"Alt+d \"-5\"", Waits, L"BS BS \"2\"", "DelayBetweenReportChecks", 2u},
+      {L"Alt+d \"3601\"", Waits, L"BS", "DelayBetweenReportChecks", 360u},
+      {L"Alt+d \"soon\"", Waits, L"BS BS BS BS \"$10\"", "DelayBetweenReportChecks", 16u},
+      {L"Alt+q \"1001\"", FormatText(Msg(MOptNumberRange), 0, 1000), L"BS", "RequestsPerMinute",
+       100u},
+      {L"Alt+h \"8761\"", FormatText(Msg(MOptNumberRange), 0, 8760), L"BS", "CacheHours", 876u},
+      {L"Alt+l \"5MB\"", FormatText(Msg(MSizeInvalidChar), 3), L"BS", "MaxFileSizeStr", "5M"},
+      {L"Alt+l \"5M5\"", FormatText(Msg(MSizeDigitMisplaced), 3), L"BS", "MaxFileSizeStr", "5M"},
+      {L"Alt+p End BS BS", Msg(MOptBadPrefix), L"\"scan\"", "CommandLinePrefix", "scan"},
+      {L"Alt+p \"c\"", Msg(MOptBadPrefix), L"\"d\"", "CommandLinePrefix", "cd"},
+      {L"Alt+p \"a:b\"", Msg(MOptBadPrefix), L"Left Left Del", "CommandLinePrefix", "ab"},
+      {L"Alt+x \"socks5://127.0.0.1:1080\"", Msg(MOptBadProxy),
+       L"Home Del Del Del Del Del Del \"http\"", "Proxy", "http://127.0.0.1:1080"},
+      {L"Alt+x \"http://user:secret@proxy:8080\"", Msg(MOptBadProxy),
+       L"Home Right Right Right Right Right Right Right Del Del Del Del Del Del Del Del Del Del "
+       L"Del Del",
+       "Proxy", "http://proxy:8080"},
+      {L"Alt+x \"http://proxy\"", Msg(MOptBadProxy), L"\":3128\"", "Proxy", "http://proxy:3128"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(WideToUtf8(Case.Typed));
+    TCheck Check({}, false);
+    StoreSample(Check);
+
+    // OK refused, the message closed, the correction typed where the focus is, OK again.
+    const TRun Run = Check.Configure(Case.Typed + L" Enter Enter " + Case.Fix + L" Enter");
+
+    const auto Boxes = Run.Boxes();
+    ASSERT_EQ(Boxes.size(), 1u) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(*Boxes[0], Case.Shown)) << WideToUtf8(Run.Transcript);
+    EXPECT_EQ(Check.Stored(Case.Key), Case.Saved) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(ConfigureReturned(Run, 1));
+  }
+}
+
+// Values stored by hand or by an older version, out of range: read as the nearest value the
+// dialog accepts, and saved so at the next OK.
+TEST(StoredOptions, OutOfRangeValuesAreReadClamped) {
+  TCheck Check({}, false);
+  StoreSample(Check);
+  Check.Set("InitialScanTime", Stored64(-5));
+  Check.Set("DelayBetweenReportChecks", 0);
+  Check.Set("RequestsPerMinute", 5000);
+  Check.Set("CacheHours", Stored64(-1));
+  Check.Set("CommandLinePrefix", "c");
+
+  // A new key makes OK save every value.
+  const TRun Run = Check.Configure(L"\"new-key\" Enter");
+
+  EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(Check.Stored("InitialScanTime"), 1u);
+  EXPECT_EQ(Check.Stored("DelayBetweenReportChecks"), 1u);
+  EXPECT_EQ(Check.Stored("RequestsPerMinute"), 1000u);
+  EXPECT_EQ(Check.Stored("CacheHours"), 0u);
+  EXPECT_EQ(Check.Stored("CommandLinePrefix"), "vt");
+}
+
+// A delay of -5 in the profile once polled the service without pause, hundreds of times a
+// minute: read as 1 s, every poll waits a second at least.
+TEST(StoredOptions, NegativeDelayPollsOnceASecondAtMost) {
+  TCheck Check({"--queued-polls", "3"});
+  Check.Set("InitialScanTime", Stored64(-5));
+  Check.Set("DelayBetweenReportChecks", Stored64(-5));
+  Check.AddFile("fresh.bin", "content the service has never seen, polled");
+
+  const auto Start = std::chrono::steady_clock::now();
+  const TRun Run = Check.Menu(L"fresh.bin", L"Esc");
+  const auto Elapsed = std::chrono::steady_clock::now() - Start;
+
+  // The look-up by hash, three polls answered "queued", the ready report.
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 5u) << WideToUtf8(Run.Transcript);
+  // The wait after the upload and one before each of the three repeated polls.
+  EXPECT_GE(Elapsed, std::chrono::seconds(4));
 }
 
 TEST(OptionsDialog, SignUpOpensThePageAndKeepsTheDialogOpen) {
@@ -80,7 +195,8 @@ TEST(OptionsDialog, SignUpOpensThePageAndKeepsTheDialogOpen) {
   const std::string Path = Bin.string() + ":" + std::getenv("PATH");
   ::setenv("PATH", Path.c_str(), 1);
 
-  const TRun Run = Check.Configure(L"\"typed-key\" Shift+Tab Enter Tab Enter");
+  // The button follows the key's line; Shift+Tab goes back to the line, Enter is OK.
+  const TRun Run = Check.Configure(L"\"typed-key\" Tab Enter Shift+Tab Enter");
 
   for (int i = 0; i < 50 && !fs::exists(Opened); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -63,7 +63,7 @@ wait_until "the shell prompt" 10 has 'ready$'
 tmuxc send-keys -t check "stty -a >before.txt; '$ROOT/tools/run-check' check sample.com; echo \"exit=\$?\"; stty -a >after.txt" Enter
 
 # The report dialog: detections first, then by name, and the summary line.
-wait_until "the report dialog" 30 has 'Detected: 2, clean: 1, engines: 3'
+wait_until "the report dialog" 30 has 'Detected 2, clean 1, engines 3'
 screen="$(pane)"
 rows="$(grep -nE 'Alpha AV|Gamma|beta scan' <<<"$screen" | cut -d: -f1 | tr '\n' ' ')"
 alpha="$(grep -n 'Alpha AV' <<<"$screen" | cut -d: -f1)"
@@ -99,20 +99,20 @@ wait_until "the viewer at its top" 5 has 'Detection ratio: 2 / 3'
 
 # Esc closes the viewer: the filtered dialog is back.
 tmuxc send-keys -t check Escape
-wait_until "the dialog after the viewer" 10 has 'Detected: 2, clean: 1, engines: 3'
+wait_until "the dialog after the viewer" 10 has 'Detected 2, clean 1, engines 3'
 pane | has 'Gamma' && fail "the dialog lost its filter"
 
 # A larger terminal: the dialog is laid out again, centred in the new size.
-before_col="$(pane | grep 'Detected: 2' | awk '{ print index($0, "Detected") }')"
+before_col="$(pane | grep 'Detected 2' | awk '{ print index($0, "Detected") }')"
 tmuxc resize-window -t check -x 120 -y 36
 wait_until "the dialog to move after the resize" 10 \
-  awk -v old="$before_col" '/Detected: 2/ { if (index($0, "Detected") != old) found = 1 } END { exit !found }'
+  awk -v old="$before_col" '/Detected 2/ { if (index($0, "Detected") != old) found = 1 } END { exit !found }'
 
 # Esc closes the dialog; the check ends and the shell is back on the main screen.
 tmuxc send-keys -t check Escape
 wait_until "the shell after the check" 15 has 'exit=0'
 wait_until "the prompt after the check" 5 has 'ready$'
-pane | has 'Detected:' && fail "the dialog is still on the screen after the check"
+pane | has 'Detected 2, clean' && fail "the dialog is still on the screen after the check"
 # The pane's size is the one thing that may differ: the test resized it.
 same_settings() {
   diff <(sed 's/rows [0-9]*; columns [0-9]*;//' "$WORK/before.txt") \
@@ -122,10 +122,10 @@ same_settings || fail "stty -a differs after the check"
 
 # Ctrl+C in the middle of the dialog: the check ends by the signal, the terminal is restored.
 tmuxc send-keys -t check "clear; stty -a >before.txt; '$ROOT/tools/run-check' check sample.com; echo \"exit=\$?\"; stty -a >after.txt" Enter
-wait_until "the report dialog again" 30 has 'Detected: 2, clean: 1, engines: 3'
+wait_until "the report dialog again" 30 has 'Detected 2, clean 1, engines 3'
 tmuxc send-keys -t check C-c
 wait_until "the shell after Ctrl+C" 15 has 'exit=130'
-pane | has 'Detected:' && fail "the dialog is still on the screen after Ctrl+C"
+pane | has 'Detected 2, clean' && fail "the dialog is still on the screen after Ctrl+C"
 cmp -s "$WORK/before.txt" "$WORK/after.txt" || fail "stty -a differs after Ctrl+C: $(same_settings)"
 
 # Esc typed during the wait after an upload reaches the progress box through the console queue:

@@ -135,7 +135,7 @@ case "$scenario" in
     dialog="$(screen ': dialog')"
     expect "the report dialog" "$alpha" "$dialog"
     expect "the report dialog" "$beta" "$dialog"
-    expect "the report dialog" "Detected: 1, clean: 1, engines: 2, scanned: " "$dialog"
+    expect "the report dialog" "Detected 1, clean 1, engines 2, scanned " "$dialog"
     filtered="$(screen ': key j')"
     expect "the dialog filtered by \"troj\"" "$alpha" "$filtered"
     expect_not "the dialog filtered by \"troj\"" "$beta" "$filtered"
@@ -152,7 +152,7 @@ case "$scenario" in
     order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
       sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
     expect "the steps" "$(msg 16)|$(msg 13)|$(msg 15)|$(msg 16)|" "$order"
-    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"
     # The look-up, one poll answered "queued", the ready report.
     expect_count "report requests" 3 "$(requests /vtapi/v2/file/report)"

@@ -72,9 +72,34 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {9, "s"},  {20, "ddds"}, {29, "dd"}, {39, "d"},
-    {40, "d"}, {41, "d"},    {42, "d"},  {MUploadSize, "d"},
+    {MExceptionIn, "s"},     {MSummary, "ddds"},         {MReportDetections, "dd"},
+    {MFileTooLarge, "d"},    {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
+    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MUploadSize, "d"},
 };
+
+// The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
+// a full report and a long date and time.
+std::wstring Widest(const std::wstring& Format, int Number) {
+  switch (Number) {
+  case MExceptionIn:
+    return FormatText(Format, std::wstring(L"ProcessSynchroEventW"));
+  case MSummary:
+    return FormatText(Format, 100, 100, 100, std::wstring(L"12/28/2026 11:59:58 PM"));
+  case MReportDetections:
+    return FormatText(Format, 100, 100);
+  case MFileTooLarge:
+  case MUploadSize:
+    return FormatText(Format, int64_t{9223372036854775807});
+  case MSizeDigitMisplaced:
+  case MSizeUnitMisplaced:
+  case MSizeInvalidChar:
+    return FormatText(Format, 100);
+  case MOptNumberRange:
+    return FormatText(Format, 1000, 8760);
+  default:
+    return Format;
+  }
+}
 
 class LanguageFileTest : public testing::TestWithParam<const char*> {};
 
@@ -87,10 +112,11 @@ TEST_P(LanguageFileTest, HasTheHostsFormatAndOneTextPerNumber) {
               File.Header == ".Language=Russian,Русский")
       << File.Header;
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
-  EXPECT_EQ(File.Messages[0], L"VirusTotal");
-  for (int Number :
-       {1, 2, 3, 4, 5, 6, 7, 8, static_cast<int>(MUploadYes), static_cast<int>(MUploadNo),
-        static_cast<int>(MUploadAlways), static_cast<int>(MOpenSettings)})
+  EXPECT_EQ(File.Messages[MTitle], L"VirusTotal");
+  // Written in Latin letters in every language, as the host's own interface writes it.
+  EXPECT_EQ(File.Messages[MOK], L"&OK");
+  for (int Number : {MOK, MCancel, MYes, MNo, MThrottleWait, MThrottleGiveUp, MRescan, MOpenReport,
+                     MUploadYes, MUploadNo, MUploadAlways, MOpenSettings})
     EXPECT_NE(File.Messages[Number].find(L'&'), std::wstring::npos)
         << "button " << Number << " has no hotkey";
 }
@@ -104,15 +130,40 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
         << "message " << Number << ": " << WideToUtf8(File.Messages[Number]);
   }
   // Formatted with the very types the code uses.
-  EXPECT_NO_THROW(FormatText(File.Messages[9], std::wstring(L"OpenW")));
-  EXPECT_NO_THROW(FormatText(File.Messages[20], 1, 2, 3, std::wstring(L"2024-01-01")));
-  EXPECT_NO_THROW(FormatText(File.Messages[29], 1, 70));
-  for (int Number : {40, 41, 42})
+  EXPECT_NO_THROW(FormatText(File.Messages[MExceptionIn], std::wstring(L"OpenW")));
+  EXPECT_NO_THROW(FormatText(File.Messages[MSummary], 1, 2, 3, std::wstring(L"2024-01-01")));
+  EXPECT_NO_THROW(FormatText(File.Messages[MReportDetections], 1, 70));
+  for (int Number : {MSizeDigitMisplaced, MSizeUnitMisplaced, MSizeInvalidChar})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
+  EXPECT_NO_THROW(FormatText(File.Messages[MOptNumberRange], 1, 3600));
   // The upload limit and a file's size are 64-bit numbers and must come out whole.
-  for (int Number : {39, static_cast<int>(MUploadSize)})
+  for (int Number : {MFileTooLarge, MUploadSize})
     EXPECT_NE(FormatText(File.Messages[Number], int64_t{5368709120}).find(L"5368709120"),
               std::wstring::npos);
+}
+
+// The host shows a box line whole up to ScrX - 10 columns (69 on an 80-column screen) and turns
+// a longer one into a scrolling field whose end is hidden. Dialog texts are checked where the
+// dialogs are laid out; the texts the plugin wraps itself are the privacy sentences.
+TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
+  const LanguageFile File = Read(GetParam());
+  ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  for (int Number = 0; Number < MessageCount; ++Number) {
+    if (Number == MOptUploadPrivacy || Number == MUploadPrivacy)
+      continue;
+    const std::wstring Shown = Widest(File.Messages[Number], Number);
+    EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);
+  }
+}
+
+// The report's summary line has the 66 columns under the list of an 80-column window; the
+// stand-in's dates are short, Windows writes "12/28/2026 11:59:58 PM" in the United States.
+TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
+  const LanguageFile File = Read(GetParam());
+  ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  const std::wstring Summary =
+      FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
+  EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,

@@ -71,7 +71,7 @@ TEST_F(OptionsTest, SixValuesRoundTripThroughTheRootKey) {
   EXPECT_FALSE(Loaded.IsOpen());
   EXPECT_EQ(Loaded.GetApiKey(), L"k3y");
   EXPECT_EQ(Loaded.MaxFileSize(), 10 * 1048576);
-  EXPECT_EQ(Loaded.GetInitialScanTime(), -3);
+  EXPECT_EQ(Loaded.GetInitialScanTime(), TOptions::MinWaitSeconds) << "stored -3, read clamped";
   EXPECT_EQ(Loaded.GetDelayBetweenReportChecks(), 7);
   EXPECT_EQ(Loaded.GetCommandLinePrefix(), L"scan");
   EXPECT_TRUE(Loaded.GetUseRescanAPI());
@@ -122,16 +122,57 @@ TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
   EXPECT_EQ(SetCalls(), 11u);
 }
 
-TEST_F(OptionsTest, EmptyStoreKeepsDefaultsAndLongTimesKeepTheirLow32Bits) {
+TEST_F(OptionsTest, EmptyStoreKeepsDefaults) {
   TOptions Options;
   Options.Load();
   EXPECT_FALSE(Options.IsModified());
   EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt");
   EXPECT_EQ(Options.GetInitialScanTime(), 60);
+}
 
-  Host.Settings[L""][L"InitialScanTime"] = {FST_QWORD, 0x100000005ULL, L""};
-  Options.Load();
-  EXPECT_EQ(Options.GetInitialScanTime(), 5);
+// Values edited by hand or left by an older version: a wait of 0 or less would poll without
+// pause, a prefix the host never routes would leave the command line dead.
+TEST_F(OptionsTest, StoredValuesOutOfRangeAreReadAsTheNearestAccepted) {
+  struct {
+    const wchar_t* Key;
+    int64_t Stored;
+    int32_t (TOptions::*Get)() const noexcept;
+    int32_t Expected;
+  } const Cases[] = {
+      {L"InitialScanTime", 0, &TOptions::GetInitialScanTime, 1},
+      {L"InitialScanTime", 0x100000005LL, &TOptions::GetInitialScanTime, 3600},
+      {L"DelayBetweenReportChecks", -5, &TOptions::GetDelayBetweenReportChecks, 1},
+      {L"DelayBetweenReportChecks", 3600, &TOptions::GetDelayBetweenReportChecks, 3600},
+      {L"RequestsPerMinute", 1001, &TOptions::GetRequestsPerMinute, 1000},
+      {L"CacheHours", 8761, &TOptions::GetCacheHours, 8760},
+  };
+  for (const auto& Case : Cases) {
+    TOptions Options;
+    Host.Settings[L""][Case.Key] = {FST_QWORD, static_cast<uint64_t>(Case.Stored), L""};
+    Options.Load();
+    EXPECT_EQ((Options.*Case.Get)(), Case.Expected) << Case.Key << " = " << Case.Stored;
+  }
+  for (const wchar_t* Prefix : {L"", L"c", L"vt:scan"}) {
+    TOptions Options;
+    Host.Settings[L""][L"CommandLinePrefix"] = {FST_STRING, 0, Prefix};
+    Options.Load();
+    EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt") << testing::PrintToString(Prefix);
+  }
+}
+
+TEST_F(OptionsTest, PrefixesAndProxiesTheDialogAccepts) {
+  for (const wchar_t* Prefix : {L"vt", L"scan"})
+    EXPECT_TRUE(TOptions::ValidCommandLinePrefix(Prefix)) << testing::PrintToString(Prefix);
+  for (const wchar_t* Prefix : {L"", L"v", L"vt:", L"a:b"})
+    EXPECT_FALSE(TOptions::ValidCommandLinePrefix(Prefix)) << testing::PrintToString(Prefix);
+  for (const wchar_t* Proxy :
+       {L"", L"direct", L"http://proxy:3128", L"https://10.0.0.1:8443/", L"http://[::1]:8080"})
+    EXPECT_TRUE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
+  for (const wchar_t* Proxy :
+       {L"Direct", L"proxy:3128", L"http://proxy", L"http://proxy:", L"http://:3128",
+        L"http://proxy:0", L"http://proxy:65536", L"http://user:pw@proxy:3128",
+        L"socks5://proxy:1080", L"http://proxy:3128/path", L"http://pro xy:3128"})
+    EXPECT_FALSE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
 }
 
 TEST_F(OptionsTest, RefusedStoreKeepsValuesAndWritesNothing) {
