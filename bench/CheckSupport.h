@@ -81,6 +81,8 @@ public:
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&Actions, Out[0]);
+    // The service's line per request would bury the figures.
+    posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string Program = std::string(VT_BIN_DIR) + "/vtservice";
     std::vector<std::string> Args = {Program, "--port", "0", "--tls-dir", (Dir / "tls").string()};
     Args.insert(Args.end(), Extra.begin(), Extra.end());

@@ -165,6 +165,7 @@ inline constexpr WORD VK_UP = 0x26;
 inline constexpr WORD VK_RIGHT = 0x27;
 inline constexpr WORD VK_DOWN = 0x28;
 inline constexpr WORD VK_INSERT = 0x2D;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr WORD VK_DELETE = 0x2E;
 inline constexpr WORD VK_APPS = 0x5D;
 inline constexpr WORD VK_F1 = 0x70;

@@ -16,6 +16,7 @@
 #include "plugin/uVirusTotal.h"
 
 class TFileData;
+struct TBatchItem;
 class TReportDialog;
 
 class TPlugin : public TFarPlugin {
@@ -56,8 +57,13 @@ public:
   // Tells the user about a failed request; true when the user chose to wait and try again.
   bool HandleServiceError(const std::exception& E);
   void Wait(int32_t Seconds, const std::wstring& Msg);
-  void ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
-                  TFileData* Data);
+  // Runs the report dialog and gives back the report it showed last (a rescan replaces it).
+  // RememberedAt: when a reused report was saved (0 for a fresh one); Remember: keep a fresh
+  // report for later runs.
+  std::shared_ptr<IVirusTotalReport> ShowReport(const std::wstring& FileName,
+                                                std::shared_ptr<IVirusTotalReport> Report,
+                                                TFileData* Data, int64_t RememberedAt = 0,
+                                                bool Remember = true);
   void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
 
   bool ProgressActive() const;
@@ -67,8 +73,23 @@ public:
   void ProgressStop();
   void ConfirmAbort(TFarProgress& Sender, bool& Abort);
 
+  // Several files in one run (uPluginBatch.cpp): folders give their files; the results list
+  // follows.
+  bool ScanFiles(const std::vector<std::wstring>& Paths);
+  void ShowResults(std::vector<TBatchItem>& Items);
+  static void RememberReport(const IVirusTotalReport& Report);
+  static std::wstring RememberedNote(int64_t SavedAt);
+
   // The open requests (uPluginOpen.cpp).
   bool ScanPanelFile(bool ActivePanel, const std::wstring& FileName);
+  // The selected items of the active panel (several, or a folder) in one run; without a
+  // selection the file under the cursor, as ScanPanelFile does.
+  bool ScanPanelSelection();
+  // A command line naming several files or a mask: checked together (true). False when the
+  // text is one file name, left to the single check.
+  bool ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text);
+  // Names made paths (relative ones against the active panel's folder), masks expanded.
+  std::vector<std::wstring> ResolveNames(const std::vector<std::wstring>& Names);
   bool OpenFromMacro(const std::vector<TFarVariant>& Values);
 
   // The progress box of the request in progress, owned by the operation that created it.

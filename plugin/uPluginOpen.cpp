@@ -1,9 +1,13 @@
 // The open requests: plugin menu, file panel, command line and macro, each ending in a check.
+#include <algorithm>
+
 #include "framework/FarMacro.h"
 #include "framework/FarPanel.h"
 #include "platform/Locale.h"
 #include "platform/Path.h"
 #include "plugin/uCommandLine.h"
+#include "plugin/uFileNames.h"
+#include "platform/FileStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 #include "plugin/uSysUtils.h"
@@ -44,9 +48,11 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
     break;
   case OPEN_COMMANDLINE: {
     const auto* Info = reinterpret_cast<const OpenCommandLineInfo*>(Data);
-    const std::wstring Text =
-        UnquoteCommandLine(TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr)));
+    const std::wstring Typed = TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr));
+    const std::wstring Text = UnquoteCommandLine(Typed);
     if (Text.empty())
+      break;
+    if (ScanNamedFiles(Typed, Text))
       break;
     if (IsRelativePath(Text))
       ScanPanelFile(true, Text);
@@ -56,7 +62,7 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   }
   case OPEN_FILEPANEL:
   case OPEN_PLUGINSMENU:
-    ScanPanelFile(true, L"");
+    ScanPanelSelection();
     break;
   default:
     break;
@@ -67,6 +73,13 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
 bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
   if (Values.empty())
     return false;
+  if (Values.size() > 1) {
+    std::vector<std::wstring> Names;
+    for (const TFarVariant& Value : Values)
+      if (const std::wstring Name = Value.ToText(); !Name.empty())
+        Names.push_back(Name);
+    return ScanFiles(ResolveNames(Names));
+  }
   const std::wstring Text = Values[0].ToText();
   if (Text.empty() || IsRelativePath(Text))
     return ScanPanelFile(true, Text);
@@ -105,4 +118,83 @@ bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
   Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), FileName, GetMessageText(MOK)},
           FMSG_WARNING, 1);
   return false;
+}
+
+std::vector<std::wstring> TPlugin::ResolveNames(const std::vector<std::wstring>& Names) {
+  const TFarPanel Panel(true, false);
+  const bool RealFolder = (Panel.Flags() & PFLAGS_PLUGIN) == 0 && !Panel.Directory().empty();
+  std::vector<std::wstring> Paths;
+  for (const std::wstring& Name : Names) {
+    const std::wstring Path = IsRelativePath(Name) && RealFolder
+                                  ? IncludeTrailingPathDelimiter(Panel.Directory()) + Name
+                                  : Name;
+    if (!HasWildcards(Path)) {
+      Paths.push_back(Path);
+      continue;
+    }
+    // A mask names the matching files of its folder (never its subfolders).
+    const size_t Slash = Path.find_last_of(PathDelimiter == L'\\' ? L"\\/" : L"/");
+    const std::wstring Folder = Slash == std::wstring::npos ? std::wstring() : Path.substr(0, Slash);
+    const std::wstring Mask = Slash == std::wstring::npos ? Path : Path.substr(Slash + 1);
+    if (HasWildcards(Folder))
+      continue;
+    std::vector<std::wstring> Matches;
+    ListFolder(Folder, [&](const TFileEntry& Entry) {
+      if (!Entry.Directory && MatchesMask(Entry.Name, Mask))
+        Matches.push_back(IncludeTrailingPathDelimiter(Folder) + Entry.Name);
+    });
+    std::sort(Matches.begin(), Matches.end(),
+              [](const std::wstring& L, const std::wstring& R) { return LocaleCompareText(L, R) < 0; });
+    Paths.insert(Paths.end(), Matches.begin(), Matches.end());
+  }
+  return Paths;
+}
+
+bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text) {
+  // Several names are meant only when each of them names a file: a name with blanks typed
+  // without quotes ("my file.txt", or a panel item in another case) stays one name.
+  std::vector<std::wstring> Paths;
+  if (HasWildcards(Text)) {
+    Paths = ResolveNames(SplitFileNames(Typed));
+  } else {
+    const std::vector<std::wstring> Names = SplitFileNames(Typed);
+    if (Names.size() < 2)
+      return false;
+    Paths = ResolveNames(Names);
+    TFileEntry Entry;
+    for (const std::wstring& Path : Paths)
+      if (!FindFileEntry(Path, Entry))
+        return false;
+  }
+  if (Paths.size() == 1)
+    ScanFile(Paths[0]);
+  else if (Paths.empty())
+    Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), Text, GetMessageText(MOK)},
+            FMSG_WARNING, 1);
+  else
+    ScanFiles(Paths);
+  return true;
+}
+
+bool TPlugin::ScanPanelSelection() {
+  const TFarPanel Panel(true, true);
+  const bool Plugin = (Panel.Flags() & PFLAGS_PLUGIN) != 0;
+  if (!Plugin || (Panel.Flags() & PFLAGS_REALNAMES) != 0) {
+    std::vector<std::wstring> Selected;
+    bool Folder = false;
+    for (int i = 0; i < Panel.ItemCount(); ++i) {
+      const TFarPanel::TItem& Item = Panel.Items(i);
+      if ((Item.Flags() & PPIF_SELECTED) == 0 || Item.FileName() == L"..")
+        continue;
+      Folder = Folder || (Item.FileAttributes() & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      Selected.push_back(Plugin || Panel.Directory().empty()
+                             ? Item.FileName()
+                             : IncludeTrailingPathDelimiter(Panel.Directory()) + Item.FileName());
+    }
+    if (Selected.size() > 1 || (Selected.size() == 1 && Folder))
+      return ScanFiles(Selected);
+    if (Selected.size() == 1)
+      return ScanFile(Selected[0]);
+  }
+  return ScanPanelFile(true, L"");
 }

@@ -292,18 +292,36 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   }
 }
 
-void TPlugin::ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
-                         TFileData* Data) {
+std::shared_ptr<IVirusTotalReport>
+TPlugin::ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
+                    TFileData* Data, int64_t RememberedAt, bool Remember) {
+  if (RememberedAt == 0 && Remember)
+    RememberReport(*Report);
   auto Dialog = TFarDialog::Create<TReportDialog>();
   Dialog->FileName = FileName;
   Dialog->Report = std::move(Report);
   Dialog->FileData = Data;
-  if (Options().GetUseRescanAPI() || Data)
+  Dialog->Note = RememberedNote(RememberedAt);
+  if (RememberedAt > 0) {
+    // A reused report is asked for again: the service may know more by now.
+    Dialog->OnRescan = [this](TReportDialog& Sender,
+                              std::shared_ptr<IVirusTotalReport>& NewReport) {
+      NewReport = RetrieveReport(Sender.Report->GetSHA256());
+      if (!NewReport)
+        throw ESilentAbort();
+      RememberReport(*NewReport);
+      Sender.Note.clear();
+    };
+  } else if (Options().GetUseRescanAPI() || Data) {
     Dialog->OnRescan = [this](TReportDialog& Sender,
                               std::shared_ptr<IVirusTotalReport>& NewReport) {
       Rescan(Sender, NewReport);
+      if (NewReport)
+        RememberReport(*NewReport);
     };
+  }
   Dialog->Execute();
+  return Dialog->Report;
 }
 
 void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport) {

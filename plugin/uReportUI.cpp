@@ -157,6 +157,9 @@ void TReportDialog::RefreshDialogFromReport() {
 
   FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), Detected, Count - Detected, Count,
                                     ReportDateText(Report->GetScanDate(), MNoScanDate)));
+  if (Frame())
+    Frame()->SetText(Note.empty() ? GetMessageText(MTitle)
+                                  : GetMessageText(MTitle) + L" (" + Note + L")");
 }
 
 void TReportDialog::RescanClick(TButton&, bool& Handled) {

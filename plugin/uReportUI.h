@@ -24,6 +24,8 @@ public:
   // The file's bytes as the workflow read them; borrowed, for the rescan handler only.
   TFileData* FileData = nullptr;
   TRescanEvent OnRescan;
+  // Said beside the title: how old a report reused from an earlier run is ("" for a fresh one).
+  std::wstring Note;
 
   TButton* RescanButton() const { return FRescanButton; }
   TButton* TextButton() const { return FTextButton; }

@@ -14,6 +14,7 @@ struct PanelEntry {
   std::uint64_t CreationTime = 0, LastAccessTime = 0, LastWriteTime = 0, ChangeTime = 0;
   std::uint32_t Attributes = 0; // FILE_ATTRIBUTE_ bits
   std::uint32_t NumberOfLinks = 0;
+  bool Selected = false;
 };
 
 // How the panel presents itself to the plugin: a file panel, or a plugin's panel whose item

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/FileStore.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/console/VtConsole.h"
@@ -97,12 +98,23 @@ FarHost::FarHost(HostOptions options)
       FOptions.PanelDirectory ? *FOptions.PanelDirectory : fs::current_path(error);
   FPanel = ReadDirectoryPanel(panelDirectory, FOptions.PanelCurrent);
   FPanel.Mode = FOptions.PanelKind;
+  for (const std::wstring& name : FOptions.PanelSelected) {
+    auto item = std::find_if(FPanel.Items.begin(), FPanel.Items.end(),
+                             [&name](const PanelEntry& entry) { return entry.Name == name; });
+    if (item == FPanel.Items.end() || name == L"..")
+      throw EHostError(L"--select \"" + name + L"\" is not an item of the panel");
+    item->Selected = true;
+  }
   if (!FOptions.Profile.empty()) {
     fs::create_directories(FOptions.Profile, error);
     if (error || !fs::is_directory(FOptions.Profile, error))
       throw EHostError(L"profile folder " + PathText(FOptions.Profile) + L" cannot be created");
   }
   FSettings = std::make_unique<SettingsStore>(FOptions.Profile);
+  // The real host names its profiles in its environment, where plugins keep their own files.
+  if (!FOptions.Profile.empty())
+    for (const wchar_t* name : {L"FARPROFILE", L"FARLOCALPROFILE"})
+      SetEnvironmentText(name, PathText(FOptions.Profile));
   FTemp = std::make_unique<TempFolder>();
   VtConsoleClearInput();
   VtConsoleSetTitle((L"{" + FPanel.Directory + L"} - Far").c_str());

@@ -44,6 +44,8 @@ struct HostOptions {
   // The active panel; the current directory when not given.
   std::optional<std::filesystem::path> PanelDirectory;
   std::wstring PanelCurrent;
+  // Items of the panel selected before the plugin is called (Insert in the real host).
+  std::vector<std::wstring> PanelSelected;
   PanelMode PanelKind = PanelMode::File;
 };
 
@@ -171,6 +173,7 @@ private:
   intptr_t SettingsSubkey(HostSettingsSession& session, const FarSettingsValue& value, bool create);
   intptr_t SettingsDelete(HostSettingsSession& session, const FarSettingsValue& value);
   intptr_t PanelItem(size_t index, FarGetPluginPanelItem* item);
+  std::vector<size_t> SelectedIndexes() const;
   intptr_t PanelDirectory(intptr_t size, FarPanelDirectory* directory);
 
   HostOptions FOptions;

@@ -38,6 +38,7 @@ Options:
                     runs out every request gets Esc
   --panel DIR       the active panel's directory (default: the current directory)
   --current NAME    the item under the panel's cursor (default: the first, "..")
+  --select NAME     a selected item of the panel; repeatable
   --panel-mode MODE file (default), plugin-realnames or plugin (a plugin panel without real names)
   --interactive     draw on the terminal and read real keys (the terminal's size wins over
                     --size; the report viewer scrolls with Up Down PgUp PgDn Home End and
@@ -118,6 +119,8 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       o.PanelDirectory = PathFromText(value(arg));
     } else if (arg == L"--current") {
       o.PanelCurrent = value(arg);
+    } else if (arg == L"--select") {
+      o.PanelSelected.push_back(value(arg));
     } else if (arg == L"--panel-mode") {
       const std::wstring mode = value(arg);
       if (mode == L"file")

@@ -54,7 +54,9 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
     if (plugin)
       filled.Flags |= PFLAGS_PLUGIN;
     filled.ItemsNumber = FPanel.Items.size();
-    filled.SelectedItemsNumber = 0;
+    // As the host counts them: the selected items, or else the one under the cursor (unless it
+    // is "..").
+    filled.SelectedItemsNumber = SelectedIndexes().size();
     filled.PanelRect = {0, 0, FScreen.Width() - 1, FScreen.Height() - 3};
     filled.CurrentItem = FPanel.Current;
     filled.TopPanelItem = 0;
@@ -68,6 +70,13 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
     return param1 < 0 ? 0
                       : PanelItem(static_cast<size_t>(param1),
                                   static_cast<FarGetPluginPanelItem*>(param2));
+  case FCTL_GETSELECTEDPANELITEM: {
+    const std::vector<size_t> selected = SelectedIndexes();
+    return param1 < 0 || static_cast<size_t>(param1) >= selected.size()
+               ? 0
+               : PanelItem(selected[static_cast<size_t>(param1)],
+                           static_cast<FarGetPluginPanelItem*>(param2));
+  }
   case FCTL_GETCURRENTPANELITEM:
     return PanelItem(FPanel.Current, static_cast<FarGetPluginPanelItem*>(param2));
   case FCTL_GETPANELDIRECTORY:
@@ -98,6 +107,7 @@ intptr_t FarHost::PanelItem(size_t index, FarGetPluginPanelItem* request) {
   item.AllocationSize = entry.AllocationSize;
   item.FileAttributes = entry.Attributes;
   item.NumberOfLinks = entry.NumberOfLinks;
+  item.Flags = entry.Selected ? PPIF_SELECTED : 0;
   // The texts follow the record in the caller's buffer; those that do not fit stay null.
   size_t offset = sizeof(PluginPanelItem);
   item.FileName = Place(buffer, request->Size, offset, entry.Name);
@@ -126,4 +136,15 @@ intptr_t FarHost::PanelDirectory(intptr_t size, FarPanelDirectory* directory) {
   filled.File = Place(buffer, needed, offset, file);
   std::memcpy(buffer, &filled, sizeof(FarPanelDirectory));
   return static_cast<intptr_t>(needed);
+}
+
+std::vector<size_t> FarHost::SelectedIndexes() const {
+  std::vector<size_t> selected;
+  for (size_t i = 0; i < FPanel.Items.size(); ++i)
+    if (FPanel.Items[i].Selected)
+      selected.push_back(i);
+  if (selected.empty() && FPanel.Current < FPanel.Items.size() &&
+      FPanel.Items[FPanel.Current].Name != L"..")
+    selected.push_back(FPanel.Current);
+  return selected;
 }

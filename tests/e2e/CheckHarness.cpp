@@ -220,6 +220,7 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Options.Language = Language;
   Options.Width = ScreenWidth;
   Options.Height = ScreenHeight;
+  Options.PanelSelected = Selected;
 
   TRun Result;
   FarHost Host(Options);

@@ -79,6 +79,10 @@ public:
   int ScreenHeight = 25;
   // A run fails when a dialog it shows on a screen of 80x25 or more breaks a layout rule.
   bool EnforceLayout = true;
+  // Items selected in the panel before the request.
+  std::vector<std::wstring> Selected;
+  // The host's profile folder (settings, remembered reports).
+  const std::filesystem::path& Profile() const { return FProfile.Path(); }
 
   TRun Menu(const std::wstring& Current, const std::wstring& Keys);
   TRun CommandLine(const std::wstring& Text, const std::wstring& Keys,

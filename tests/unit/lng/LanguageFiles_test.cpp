@@ -74,7 +74,11 @@ std::string Conversions(const std::wstring& Format) {
 const std::map<int, std::string> Arguments = {
     {MExceptionIn, "s"},     {MSummary, "ddds"},         {MReportDetections, "dd"},
     {MFileTooLarge, "d"},    {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
-    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MUploadSize, "d"},
+    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MBatchConfirmMany, "d"},
+    {MBatchHashing, "dd"},   {MBatchLookingUp, "dd"},    {MBatchUploading, "dd"},
+    {MBatchPolling, "d"},    {MBatchNextRequest, "d"},   {MBatchUploadQuestion, "d"},
+    {MResultError, "s"},     {MResultsSummary, "dddd"},  {MRememberedMinutes, "d"},
+    {MRememberedHours, "d"}, {MUploadSize, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -96,6 +100,19 @@ std::wstring Widest(const std::wstring& Format, int Number) {
     return FormatText(Format, 100);
   case MOptNumberRange:
     return FormatText(Format, 1000, 8760);
+  case MBatchConfirmMany:
+  case MBatchPolling:
+  case MBatchNextRequest:
+  case MBatchUploadQuestion:
+  case MRememberedMinutes:
+  case MRememberedHours:
+    return FormatText(Format, 100000);
+  case MBatchHashing:
+  case MBatchLookingUp:
+  case MBatchUploading:
+    return FormatText(Format, 100000, 100000);
+  case MResultsSummary:
+    return FormatText(Format, 100000, 100000, 100000, 100000);
   default:
     return Format;
   }

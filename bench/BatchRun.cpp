@@ -1,0 +1,85 @@
+// Benchmark: a run over many small files that the stand-in service knows, in the stand-in host.
+//
+//   build/bin/bench_BatchRun [files] [rounds]   (default 1000 files, 3 rounds)
+//
+// The first run asks the service for every file (no request rate); the next ones find every
+// report remembered in the profile and send nothing, so their time is the run's own work alone:
+// hashing, bookkeeping, the remembered reports, drawing and the results list.
+//
+// Target: the run's own work < 1 s for 1,000 files.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CheckSupport.h"
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  const int Files = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000;
+  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
+  if (!mkdtemp(Template.data()))
+    return 1;
+  const fs::path Dir = Template;
+  int Result = 1;
+  try {
+    const fs::path Panel = Dir / "panel";
+    fs::create_directories(Panel);
+    std::vector<std::string> ServiceArgs, Selection;
+    for (int i = 0; i < Files; ++i) {
+      char Name[32];
+      std::snprintf(Name, sizeof Name, "file%05d.txt", i);
+      std::ofstream(Panel / Name) << "small file number " << i << "\n";
+      ServiceArgs.insert(ServiceArgs.end(), {"--know", (Panel / Name).string()});
+      Selection.insert(Selection.end(), {"--select", Name});
+    }
+    TService Service(Dir, ServiceArgs);
+    const fs::path Profile = Dir / "profile";
+    fs::create_directories(Profile / "PluginsData");
+    std::ofstream(Profile / "PluginsData" / "{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")
+        << R"({"keys": {}, "values": {"ApiKey": {"string": "bench-key"},)"
+        << R"( "RequestsPerMinute": {"qword": 0}, "InitialScanTime": {"qword": 0},)"
+        << R"( "DelayBetweenReportChecks": {"qword": 0}}})";
+    std::vector<std::string> Args = {std::string(VT_BIN_DIR) + "/farhost",
+                                     "--plugin",
+                                     std::string(VT_BIN_DIR) + "/../plugins/VirusTotal",
+                                     "--profile",
+                                     Profile.string(),
+                                     "--panel",
+                                     Panel.string(),
+                                     "--keys",
+                                     "Esc"};
+    Args.insert(Args.end(), Selection.begin(), Selection.end());
+    Args.push_back("menu");
+    const fs::path Transcript = Dir / "transcript.txt";
+
+    const TChildRun First = RunChild(Args, Transcript.string(), Service.Env());
+    if (First.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files))) {
+      std::fprintf(stderr, "the first run failed; transcript in %s\n", Transcript.c_str());
+      return 1;
+    }
+    std::printf("%d files, every one looked up: %.3f s (the service's answers included)\n", Files,
+                First.Seconds);
+    std::vector<double> Own;
+    for (int Round = 0; Round < Rounds; ++Round) {
+      const TChildRun Run = RunChild(Args, Transcript.string(), Service.Env());
+      if (Run.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files)))
+        return 1;
+      Own.push_back(Run.Seconds);
+      std::printf("round %d: %d files, every report remembered: %.3f s\n", Round + 1, Files,
+                  Run.Seconds);
+    }
+    std::sort(Own.begin(), Own.end());
+    const double Median = Own[Own.size() / 2];
+    std::printf("the run's own work (median): %.3f s (target < 1 s for 1000 files)\n", Median);
+    Result = Median < 1.0 * Files / 1000 ? 0 : 1;
+    std::printf("%s\n", Result == 0 ? "target met" : "TARGET MISSED");
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+  }
+  fs::remove_all(Dir);
+  return Result;
+}

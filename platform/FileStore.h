@@ -1,0 +1,30 @@
+// Small files kept by the plugin (remembered reports): whole reads, atomic writes, folder lists.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+// The value of an environment variable; "" when it is not set.
+std::wstring EnvironmentText(const wchar_t* Name);
+// Sets an environment variable of this process (and of the programs it starts).
+void SetEnvironmentText(const wchar_t* Name, const std::wstring& Value);
+
+// Creates Folder and the folders above it as needed (readable by the user only where the system
+// has such rights). False when it does not exist afterwards.
+bool EnsureFolder(const std::wstring& Folder);
+
+// Reads the whole file into Bytes. False when it cannot be opened or read, or holds more than
+// MaxBytes: a file this small is all or nothing.
+bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t MaxBytes);
+
+// Writes Bytes to a new file beside Path and moves it over Path in one step, so that a crash
+// leaves the old file or the new one, never a part. Raises EOSError with the system's reason.
+void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes);
+
+// Calls Visit for every entry of Folder except "." and ".." (in no particular order). False when
+// the folder cannot be read.
+bool ListFolder(const std::wstring& Folder, const std::function<void(const TFileEntry&)>& Visit);

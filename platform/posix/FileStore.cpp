@@ -1,0 +1,122 @@
+// Whole-file reads, atomic writes and folder lists on POSIX.
+#include "platform/FileStore.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Exception.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct TFd {
+  int Fd = -1;
+  ~TFd() {
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+};
+
+struct TDirCloser {
+  void operator()(DIR* Dir) const { ::closedir(Dir); }
+};
+
+[[noreturn]] void Fail(const std::wstring& What, const std::wstring& Path, int Error) {
+  throw EOSError(What + L" \"" + Path + L"\". " + Utf8ToWide(std::strerror(Error)));
+}
+
+} // namespace
+
+std::wstring EnvironmentText(const wchar_t* Name) {
+  const char* Value = std::getenv(WideToUtf8(Name).c_str());
+  return Value ? Utf8ToWide(Value) : std::wstring();
+}
+
+void SetEnvironmentText(const wchar_t* Name, const std::wstring& Value) {
+  ::setenv(WideToUtf8(Name).c_str(), WideToUtf8(Value).c_str(), 1);
+}
+
+bool EnsureFolder(const std::wstring& Folder) {
+  const std::string Path = WideToUtf8(Folder);
+  struct stat St {};
+  if (::stat(Path.c_str(), &St) == 0)
+    return S_ISDIR(St.st_mode);
+  const size_t Slash = Folder.find_last_of(L'/');
+  if (Slash != std::wstring::npos && Slash > 0 && !EnsureFolder(Folder.substr(0, Slash)))
+    return false;
+  return ::mkdir(Path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t MaxBytes) {
+  TFd File{::open(WideToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat St {};
+  if (File.Fd < 0 || ::fstat(File.Fd, &St) != 0 || !S_ISREG(St.st_mode) ||
+      static_cast<std::size_t>(St.st_size) > MaxBytes)
+    return false;
+  Bytes.clear();
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Got = ::read(File.Fd, Buffer, sizeof Buffer);
+    if (Got < 0 && errno == EINTR)
+      continue;
+    if (Got < 0)
+      return false;
+    if (Got == 0)
+      return true;
+    if (Bytes.size() + static_cast<std::size_t>(Got) > MaxBytes)
+      return false;
+    Bytes.append(Buffer, static_cast<std::size_t>(Got));
+  }
+}
+
+void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes) {
+  std::string Temporary = WideToUtf8(Path) + ".XXXXXX";
+  TFd File{::mkostemp(Temporary.data(), O_CLOEXEC)};
+  if (File.Fd < 0)
+    Fail(L"Cannot create file", Path, errno);
+  bool Moved = false;
+  const auto Cleanup = [&] {
+    if (!Moved)
+      ::unlink(Temporary.c_str());
+  };
+  for (std::size_t Done = 0; Done < Bytes.size();) {
+    const ssize_t Put = ::write(File.Fd, Bytes.data() + Done, Bytes.size() - Done);
+    if (Put < 0 && errno == EINTR)
+      continue;
+    if (Put <= 0) {
+      const int Error = errno;
+      Cleanup();
+      Fail(L"Cannot write file", Path, Error);
+    }
+    Done += static_cast<std::size_t>(Put);
+  }
+  // On disk before the rename makes it the file: a crash must not leave an empty one behind.
+  if (::fsync(File.Fd) != 0 || ::rename(Temporary.c_str(), WideToUtf8(Path).c_str()) != 0) {
+    const int Error = errno;
+    Cleanup();
+    Fail(L"Cannot write file", Path, Error);
+  }
+  Moved = true;
+}
+
+bool ListFolder(const std::wstring& Folder, const std::function<void(const TFileEntry&)>& Visit) {
+  std::unique_ptr<DIR, TDirCloser> Dir(::opendir(WideToUtf8(Folder).c_str()));
+  if (!Dir)
+    return false;
+  const std::wstring Prefix = Folder.empty() || Folder.back() == L'/' ? Folder : Folder + L'/';
+  while (const dirent* Entry = ::readdir(Dir.get())) {
+    const std::string Name = Entry->d_name;
+    if (Name == "." || Name == "..")
+      continue;
+    TFileEntry Found;
+    if (FindFileEntry(Prefix + Utf8ToWide(Name), Found))
+      Visit(Found);
+  }
+  return true;
+}

@@ -1,0 +1,329 @@
+// TBatchScan: the phases of a run over several files, each request paced to the user's rate.
+#include "plugin/uBatchScan.h"
+
+#include <algorithm>
+
+#include "framework/FarProgress.h"
+#include "platform/FileSystem.h"
+#include "platform/Format.h"
+#include "platform/Sha256.h"
+#include "platform/Text.h"
+#include "plugin/uMemoryStream.h"
+#include "plugin/uMessages.h"
+#include "plugin/uPlugin.h"
+
+namespace {
+
+constexpr std::size_t ChunkSize = 4194304;
+constexpr std::uint32_t WaitStep = 200;
+
+std::wstring Msg(int Number) {
+  return TFarModule::GetMessageText(Number);
+}
+
+std::wstring ExceptionText(const std::exception& E) {
+  if (const auto* Own = dynamic_cast<const Exception*>(&E))
+    return Own->Message();
+  return Utf8ToWide(E.what());
+}
+
+} // namespace
+
+int32_t TBatchItem::Detected() const {
+  int32_t Count = 0;
+  if (Report)
+    for (int32_t i = 0; i < Report->GetCount(); ++i)
+      Count += Report->GetItem(i)->GetDetected() ? 1 : 0;
+  return Count;
+}
+
+TBatchScan::TBatchScan(TPlugin& Plugin, std::vector<TBatchItem> Items)
+    : FPlugin(Plugin), FItems(std::move(Items)),
+      FPacer(Plugin.Options().GetRequestsPerMinute(), Plugin.WaitClock),
+      FStore(TReportStore::DefaultFolder()) {}
+
+void TBatchScan::Run() {
+  try {
+    HashAll();
+    LookUpAll();
+    UploadAll();
+    PollAll();
+  } catch (const ESilentAbort&) {
+    // Esc, or no more waiting for the service: what is done stays, the rest says so.
+    for (TBatchItem& Item : FItems)
+      if (Item.State == TBatchItem::Pending) {
+        Item.State = TBatchItem::NotChecked;
+        Item.ScanId.clear();
+      }
+  }
+}
+
+void TBatchScan::Show(const std::wstring& Phase, const TBatchItem* Item,
+                      const std::wstring& Detail, bool Force) {
+  if (!FPlugin.Progress) {
+    FPlugin.ProgressMessage(Phase, true);
+    Force = true;
+  }
+  FPlugin.Progress->Show({Msg(MTitle), Phase, Item ? Item->Name : std::wstring(), Detail}, Force);
+}
+
+void TBatchScan::HashAll() {
+  const size_t Total = FItems.size();
+  for (size_t i = 0; i < Total; ++i)
+    if (FItems[i].State == TBatchItem::Pending)
+      Hash(FItems[i], i);
+}
+
+void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
+  const std::wstring Phase = FormatText(Msg(MBatchHashing), static_cast<int>(Index + 1),
+                                        static_cast<int>(FItems.size()));
+  // Drawn when the box allows it: a thousand small files must not cost a thousand drawings.
+  Show(Phase, &Item, L"", Index == 0);
+  TFileEntry Entry;
+  if (!FindFileEntry(Item.Path, Entry)) {
+    Item.State = TBatchItem::Failed;
+    Item.Error = Msg(MFileNotFound);
+    return;
+  }
+  if (Entry.Directory || Entry.Size == 0) {
+    Item.State = TBatchItem::NothingToCheck;
+    return;
+  }
+  try {
+    TSharedReadFile File(Item.Path);
+    const std::uint64_t Size = File.Size();
+    const auto Buffer = std::make_unique_for_overwrite<char[]>(ChunkSize);
+    TSha256 Sha256;
+    std::uint64_t Done = 0;
+    for (;;) {
+      Show(Phase, &Item, FPlugin.Progress->ProgressBar(static_cast<int64_t>(Done),
+                                                       static_cast<int64_t>(Size)),
+           false);
+      const std::size_t Got = File.Read(Buffer.get(), ChunkSize);
+      if (Got == 0)
+        break;
+      Sha256.Update(Buffer.get(), Got);
+      Done += Got;
+    }
+    Item.Size = Done;
+    Item.Sha256 = TSha256::ToHex(Sha256.Final());
+  } catch (const EOSError& E) {
+    Fail(Item, E);
+  }
+}
+
+template <class TAnswer, class TSend>
+std::shared_ptr<TAnswer> TBatchScan::Send(const std::wstring& Phase, const TBatchItem& Item,
+                                          TSend&& Request) {
+  for (;;) {
+    Pace(Phase, Item);
+    FPacer.Sent();
+    ++FRequestsSent;
+    try {
+      return Request();
+    } catch (const EVirusTotalThrottlingError&) {
+      // One question for the whole run: after "wait", every later refusal is waited out too.
+      if (!FWaitOnRefusal) {
+        if (FPlugin.Message({Msg(MTitle), Msg(MThrottled), Msg(MThrottleWait),
+                             Msg(MThrottleGiveUp)},
+                            FMSG_WARNING, 2) != 0)
+          throw ESilentAbort();
+        FWaitOnRefusal = true;
+        if (FPlugin.Progress)
+          FPlugin.Progress->Invalidate();
+      }
+      FPacer.Hold(RefusalPause);
+    }
+  }
+}
+
+void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
+  Show(Phase, &Item, L"", false);
+  // A wait is shown at once: the user sees why nothing moves and for how long.
+  bool First = true;
+  for (std::uint64_t Delay; (Delay = FPacer.Delay()) > 0; First = false) {
+    const auto Seconds = static_cast<int>((Delay + 999) / 1000);
+    Show(Phase, &Item, FormatText(Msg(MBatchNextRequest), Seconds), First);
+    FPlugin.WaitSleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(Delay, WaitStep)));
+  }
+}
+
+void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report) {
+  Item.State = TBatchItem::Reported;
+  Item.Report = std::move(Report);
+  Item.RememberedAt = 0;
+  Item.ScanId.clear();
+  FStore.Save(*Item.Report, TReportStore::Now());
+}
+
+void TBatchScan::Fail(TBatchItem& Item, const std::exception& E) {
+  Item.State = TBatchItem::Failed;
+  Item.Error = ExceptionText(E);
+  Item.ScanId.clear();
+}
+
+void TBatchScan::LookUpAll() {
+  std::vector<TBatchItem*> Wanted;
+  for (TBatchItem& Item : FItems)
+    if (Item.State == TBatchItem::Pending)
+      Wanted.push_back(&Item);
+  const int64_t MaxAge = static_cast<int64_t>(FPlugin.Options().GetCacheHours()) * 3600;
+  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+  for (size_t i = 0; i < Wanted.size(); ++i) {
+    TBatchItem& Item = *Wanted[i];
+    if (auto Known = FStore.Find(Item.Sha256, MaxAge, TReportStore::Now())) {
+      Item.State = TBatchItem::Reported;
+      Item.Report = std::move(Known->Report);
+      Item.RememberedAt = Known->SavedAt;
+      continue;
+    }
+    const std::wstring Phase = FormatText(Msg(MBatchLookingUp), static_cast<int>(i + 1),
+                                          static_cast<int>(Wanted.size()));
+    try {
+      const auto Report = Send<IVirusTotalReport>(
+          Phase, Item, [&] { return Client->GetFileReport(Item.Sha256); });
+      switch (Report->GetStatus()) {
+      case vtsReady:
+        Remember(Item, Report);
+        break;
+      case vtsNotFound:
+        Item.State = TBatchItem::NotKnown;
+        break;
+      case vtsQueued:
+        Item.ScanId = Item.Sha256; // scanned already: its report comes with the polls
+        break;
+      default:
+        Item.State = TBatchItem::Failed;
+        Item.Error = Msg(MUnexpectedStatus);
+        break;
+      }
+    } catch (const ESilentAbort&) {
+      throw;
+    } catch (const std::exception& E) {
+      Fail(Item, E);
+    }
+  }
+}
+
+void TBatchScan::UploadAll() {
+  std::vector<TBatchItem*> Unknown;
+  for (TBatchItem& Item : FItems)
+    if (Item.State == TBatchItem::NotKnown)
+      Unknown.push_back(&Item);
+  if (Unknown.empty())
+    return;
+  const int32_t Policy = FPlugin.Options().GetUploadPolicy();
+  bool Allowed = Policy == TOptions::upAutomatic;
+  if (Policy == TOptions::upAsk) {
+    const intptr_t Answer =
+        FPlugin.Message({Msg(MTitle),
+                         FormatText(Msg(MBatchUploadQuestion), static_cast<int>(Unknown.size())),
+                         Msg(MBatchUploadShared), Msg(MBatchUpload), Msg(MBatchDontUpload)},
+                        FMSG_WARNING, 2);
+    Allowed = Answer == 0;
+    if (FPlugin.Progress)
+      FPlugin.Progress->Invalidate();
+  }
+  for (size_t i = 0; i < Unknown.size(); ++i) {
+    if (!Allowed) {
+      Unknown[i]->State = TBatchItem::NotUploaded;
+      continue;
+    }
+    Upload(*Unknown[i], i, Unknown.size());
+  }
+}
+
+void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
+  const int64_t Limit = FPlugin.Options().MaxFileSize();
+  if (static_cast<int64_t>(Item.Size) > Limit) {
+    Item.State = TBatchItem::Failed;
+    Item.Error = FormatText(Msg(MFileTooLarge), static_cast<long long>(Limit));
+    return;
+  }
+  const std::wstring Phase = FormatText(Msg(MBatchUploading), static_cast<int>(Index + 1),
+                                        static_cast<int>(Total));
+  try {
+    // The bytes are read again only now: a run over many files holds one file at a time.
+    TFileData Data;
+    {
+      TSharedReadFile File(Item.Path);
+      Data.Reserve(Item.Size);
+      while (Data.Size() < Item.Size) {
+        const std::size_t Got = Data.AppendFrom(
+            static_cast<std::size_t>(std::min<std::uint64_t>(Item.Size - Data.Size(), ChunkSize)),
+            [&File](char* Target, std::size_t Count) { return File.Read(Target, Count); });
+        if (Got == 0)
+          break;
+      }
+    }
+    std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+    Client->SetOnUploadProgress([&](IVirusTotal&, int64_t Position, int64_t All) {
+      Show(Phase, &Item, FPlugin.Progress->ProgressBar(Position, All), false);
+    });
+    const auto Scan = Send<IVirusTotalScan>(Phase, Item, [&] {
+      Data.Rewind();
+      return Client->UploadStream(Data.Stream());
+    });
+    FUploaded = true;
+    if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty()) {
+      Item.State = TBatchItem::Failed;
+      Item.Error = Msg(MNoScanId);
+      return;
+    }
+    Item.State = TBatchItem::Pending;
+    Item.ScanId = Scan->GetScanId();
+  } catch (const ESilentAbort&) {
+    throw;
+  } catch (const std::exception& E) {
+    Fail(Item, E);
+  }
+}
+
+void TBatchScan::PollAll() {
+  std::vector<TBatchItem*> Waiting;
+  for (TBatchItem& Item : FItems)
+    if (Item.State == TBatchItem::Pending && !Item.ScanId.empty())
+      Waiting.push_back(&Item);
+  if (Waiting.empty())
+    return;
+  if (FUploaded)
+    FPlugin.Wait(FPlugin.Options().GetInitialScanTime(), Msg(MProgressWaitingScan));
+  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+  while (!Waiting.empty()) {
+    const std::wstring Phase =
+        FormatText(Msg(MBatchPolling), static_cast<int>(Waiting.size()));
+    std::vector<TBatchItem*> Still;
+    for (TBatchItem* Item : Waiting) {
+      try {
+        const auto Report = Send<IVirusTotalReport>(
+            Phase, *Item, [&] { return Client->GetFileReport(Item->ScanId); });
+        switch (Report->GetStatus()) {
+        case vtsReady:
+          Remember(*Item, Report);
+          break;
+        case vtsQueued:
+          Still.push_back(Item);
+          break;
+        case vtsNotFound:
+          Item->State = TBatchItem::Failed;
+          Item->Error = Msg(MResultLost);
+          Item->ScanId.clear();
+          break;
+        default:
+          Item->State = TBatchItem::Failed;
+          Item->Error = Msg(MUnexpectedStatus);
+          Item->ScanId.clear();
+          break;
+        }
+      } catch (const ESilentAbort&) {
+        throw;
+      } catch (const std::exception& E) {
+        Fail(*Item, E);
+      }
+    }
+    Waiting.swap(Still);
+    if (!Waiting.empty())
+      FPlugin.Wait(std::max(FPlugin.Options().GetDelayBetweenReportChecks(), 1),
+                   Msg(MProgressWaitingScan));
+  }
+}

@@ -1,0 +1,72 @@
+// TBatchScan: one run over several files, spending the service's request quota with care.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/uReportStore.h"
+#include "plugin/uRequestPacer.h"
+#include "plugin/uVirusTotal.h"
+
+class TPlugin;
+
+// One file of a run and what became of it.
+struct TBatchItem {
+  enum TState { Pending, Reported, NotKnown, NotUploaded, NothingToCheck, Failed, NotChecked };
+
+  std::wstring Path; // the full path
+  std::wstring Name; // as the run shows it: relative to the folder the run started in
+  std::uint64_t Size = 0;
+  std::wstring Sha256;
+  TState State = Pending;
+  std::shared_ptr<IVirusTotalReport> Report;
+  int64_t RememberedAt = 0; // Unix seconds when a reused report was saved; 0 for a fresh one
+  std::wstring ScanId;      // what the next poll asks for while the service scans the file
+  std::wstring Error;
+
+  int32_t Detected() const;
+};
+
+// Hashes come first (local and quick), then the look-ups, then the uploads of the files the
+// service does not know, then the polls in the order of submission: the order the service
+// advises for many files. Requests are paced to the user's rate; a refusal for the rate is
+// waited out after one question for the whole run. Esc ends the run and keeps what is done.
+class TBatchScan {
+public:
+  TBatchScan(TPlugin& Plugin, std::vector<TBatchItem> Items);
+
+  void Run();
+  std::vector<TBatchItem>& Items() { return FItems; }
+  // Requests sent to the service during the run.
+  int RequestsSent() const { return FRequestsSent; }
+
+  // How long a refusal for the request rate holds the run before it asks again.
+  static constexpr std::uint64_t RefusalPause = 60000;
+
+private:
+  void HashAll();
+  void LookUpAll();
+  void UploadAll();
+  void PollAll();
+  void Hash(TBatchItem& Item, size_t Index);
+  void Upload(TBatchItem& Item, size_t Index, size_t Total);
+  // Sends one request when the pacer allows it, waiting out refusals for the rate.
+  template <class TAnswer, class TSend>
+  std::shared_ptr<TAnswer> Send(const std::wstring& Phase, const TBatchItem& Item, TSend&& Request);
+  void Pace(const std::wstring& Phase, const TBatchItem& Item);
+  void Show(const std::wstring& Phase, const TBatchItem* Item, const std::wstring& Detail,
+            bool Force);
+  void Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report);
+  void Fail(TBatchItem& Item, const std::exception& E);
+
+  TPlugin& FPlugin;
+  std::vector<TBatchItem> FItems;
+  TRequestPacer FPacer;
+  TReportStore FStore;
+  bool FWaitOnRefusal = false;
+  int FRequestsSent = 0;
+  bool FUploaded = false;
+};

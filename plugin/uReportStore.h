@@ -1,0 +1,40 @@
+// TReportStore: service reports remembered between runs, one small file per SHA-256.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plugin/uVirusTotal.h"
+
+class TReportStore {
+public:
+  struct TRemembered {
+    std::shared_ptr<IVirusTotalReport> Report;
+    int64_t SavedAt = 0; // Unix seconds
+  };
+
+  // Folder: where the files live; "" keeps nothing.
+  explicit TReportStore(std::wstring Folder);
+
+  // The plugin's folder in the host's local profile (the host names its profiles in the
+  // environment of its process); "" when it names none.
+  static std::wstring DefaultFolder();
+  static int64_t Now();
+
+  const std::wstring& Folder() const { return FFolder; }
+  // The report on Sha256 saved at most MaxAgeSeconds before Now; none when there is no such
+  // file, it is older, or it cannot be read as a report (a damaged file is as good as none).
+  std::optional<TRemembered> Find(const std::wstring& Sha256, int64_t MaxAgeSeconds,
+                                  int64_t Now) const;
+  // Remembers a ready report under its SHA-256. A report without a well-formed SHA-256 is not
+  // kept; a failed write is not an error of the check (false).
+  bool Save(const IVirusTotalReport& Report, int64_t Now) const;
+
+  // The file that holds the report on Sha256; "" for anything but 64 hexadecimal digits.
+  std::wstring FileOf(const std::wstring& Sha256) const;
+
+private:
+  std::wstring FFolder;
+};

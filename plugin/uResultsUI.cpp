@@ -1,0 +1,181 @@
+// TResultsDialog: the rows of a run, its summary, and the whole run as a text document.
+#include "plugin/uResultsUI.h"
+
+#include <algorithm>
+
+#include "framework/FarControls.h"
+#include "framework/FarEditor.h"
+#include "framework/FarListbox.h"
+#include "platform/FileStore.h"
+#include "platform/Format.h"
+#include "platform/Locale.h"
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+
+namespace {
+
+// {5b0d7e5c-2a8f-4b61-9d3e-71c4f0a2b9e6}
+constexpr GUID ResultsDialogGuid = {
+    0x5b0d7e5c, 0x2a8f, 0x4b61, {0x9d, 0x3e, 0x71, 0xc4, 0xf0, 0xa2, 0xb9, 0xe6}};
+
+constexpr DWORD ModifierKeys =
+    RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED | SHIFT_PRESSED;
+
+std::wstring Padded(const std::wstring& Text, size_t Width) {
+  std::wstring Result = Text.size() > Width ? Text.substr(0, Width) : Text;
+  Result.append(Width - Result.size(), L' ');
+  return Result;
+}
+
+int Rank(const TBatchItem& Item) {
+  if (Item.State == TBatchItem::Reported)
+    return Item.Detected() > 0 ? 0 : 2;
+  return Item.State == TBatchItem::Failed ? 1 : 3;
+}
+
+} // namespace
+
+TResultsDialog::TResultsDialog() : TSearchDialog(ResultsDialogGuid) {}
+
+void TResultsDialog::AfterConstruction() {
+  TSearchDialog::AfterConstruction();
+  SetSearchLabelText(GetMessageText(MSearch));
+}
+
+void TResultsDialog::BuildDialog() {
+  TSearchDialog::BuildDialog();
+  FSummaryLabel = AddLabel(0, 0, 0, L"", laCenter);
+}
+
+void TResultsDialog::Clear() {
+  TSearchDialog::Clear();
+  FSummaryLabel = nullptr;
+}
+
+void TResultsDialog::SetSize(int32_t Width, int32_t Height) {
+  TSearchDialog::SetSize(Width, Height);
+  GrowList(-1);
+  PlaceControl(FSummaryLabel);
+  FSummaryLabel->SetLeft(List()->Left() + 1);
+  FSummaryLabel->SetWidth(List()->Width() - 2);
+  Refresh();
+}
+
+bool TResultsDialog::Execute() {
+  Refresh();
+  return TSearchDialog::Execute();
+}
+
+std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
+  switch (Item.State) {
+  case TBatchItem::Reported:
+    return FormatText(L"%d/%d", static_cast<int>(Item.Detected()),
+                      static_cast<int>(Item.Report ? Item.Report->GetCount() : 0));
+  case TBatchItem::NotKnown:
+    return GetMessageText(MResultNotKnown);
+  case TBatchItem::NotUploaded:
+    return GetMessageText(MResultNotUploaded);
+  case TBatchItem::NothingToCheck:
+    return GetMessageText(MResultNothing);
+  case TBatchItem::Failed:
+    return FormatText(GetMessageText(MResultError), Item.Error);
+  case TBatchItem::Pending:
+  case TBatchItem::NotChecked:
+    break;
+  }
+  return GetMessageText(MResultNotChecked);
+}
+
+std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& Items) {
+  std::vector<size_t> Order(Items.size());
+  for (size_t i = 0; i < Order.size(); ++i)
+    Order[i] = i;
+  std::stable_sort(Order.begin(), Order.end(), [&Items](size_t L, size_t R) {
+    const TBatchItem &Left = Items[L], &Right = Items[R];
+    if (Rank(Left) != Rank(Right))
+      return Rank(Left) < Rank(Right);
+    if (Left.Detected() != Right.Detected())
+      return Left.Detected() > Right.Detected();
+    return LocaleCompareText(Left.Name, Right.Name) < 0;
+  });
+  return Order;
+}
+
+void TResultsDialog::Refresh() {
+  if (!Items)
+    return;
+  FOrder = DisplayOrder(*Items);
+  size_t NameWidth = 0;
+  for (const TBatchItem& Item : *Items)
+    NameWidth = std::max(NameWidth, Item.Name.size());
+  const long long Available = static_cast<long long>(List()->Width()) - 7;
+  NameWidth = std::min<size_t>(NameWidth, static_cast<size_t>(std::max(Available / 2, 1LL)));
+
+  int Detected = 0, Clean = 0, Other = 0;
+  TListbox& Rows = *List();
+  Rows.BeginUpdate();
+  try {
+    Rows.Items().Clear();
+    for (const size_t Index : FOrder) {
+      const TBatchItem& Item = (*Items)[Index];
+      Rows.Items().Add(Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
+      if (Item.State != TBatchItem::Reported)
+        ++Other;
+      else if (Item.Detected() > 0)
+        ++Detected;
+      else
+        ++Clean;
+    }
+  } catch (...) {
+    Rows.EndUpdate();
+    throw;
+  }
+  Rows.EndUpdate();
+  FSummaryLabel->SetText(FormatText(GetMessageText(MResultsSummary),
+                                    static_cast<int>(Items->size()), Detected, Clean, Other));
+}
+
+TBatchItem* TResultsDialog::ChosenItem() const {
+  const int32_t Row = SavedItemIndex();
+  if (!Items || Row < 0 || static_cast<size_t>(Row) >= FOrder.size())
+    return nullptr;
+  return &(*Items)[FOrder[static_cast<size_t>(Row)]];
+}
+
+void TResultsDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState,
+                                   bool& Handled) {
+  if (!Handled && (ControlState & ModifierKeys) == 0 && Key == VK_F4) {
+    Handled = true;
+    OpenAsText();
+    return;
+  }
+  TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+}
+
+std::string TResultsDialog::ResultsText() const {
+  std::wstring Text;
+  const auto Line = [&Text](const std::wstring& Value) { Text += Value + L"\r\n"; };
+  Line(GetMessageText(MTitle));
+  Line(std::wstring(60, L'-'));
+  if (Items) {
+    size_t NameWidth = 0;
+    for (const TBatchItem& Item : *Items)
+      NameWidth = std::max(NameWidth, Item.Name.size());
+    for (const size_t Index : DisplayOrder(*Items)) {
+      const TBatchItem& Item = (*Items)[Index];
+      Line(Padded(Item.Name, NameWidth) + L" | " + StatusText(Item) +
+           (Item.Sha256.empty() ? L"" : L" | " + Item.Sha256));
+    }
+  }
+  return "\xEF\xBB\xBF" + WideToUtf8(Text);
+}
+
+void TResultsDialog::OpenAsText() {
+  const std::wstring Name = TempFileName();
+  WriteFileAtomically(Name, ResultsText());
+  intptr_t EditorId = -1;
+  TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,
+                   EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE |
+                       EF_DISABLEHISTORY | EF_DISABLESAVEPOS,
+                   0, 1, 65001);
+}

@@ -1,0 +1,42 @@
+// TResultsDialog: one row per file of a run over several files, filtered as you type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/FarStandardDialogs.h"
+#include "plugin/uBatchScan.h"
+
+class TResultsDialog : public TSearchDialog {
+public:
+  TResultsDialog();
+
+  // The run's files; borrowed, they outlive the dialog.
+  std::vector<TBatchItem>* Items = nullptr;
+
+  // The file of the row Enter chose in the last run of the dialog; none when there is no row.
+  TBatchItem* ChosenItem() const;
+  // The results as the text document shows them: UTF-8 with a byte-order mark, CR LF lines.
+  std::string ResultsText() const;
+  void OpenAsText();
+
+  void BuildDialog() override;
+  void Clear() override;
+  void SetSize(int32_t Width, int32_t Height) override;
+  bool Execute() override;
+  void SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState, bool& Handled) override;
+
+  // The status column of a file: its ratio, or what became of it.
+  static std::wstring StatusText(const TBatchItem& Item);
+  // Files with detections first (most first), then the others; by name within each.
+  static std::vector<size_t> DisplayOrder(const std::vector<TBatchItem>& Items);
+
+protected:
+  void AfterConstruction() override;
+
+private:
+  void Refresh();
+
+  std::vector<size_t> FOrder;
+  TLabel* FSummaryLabel = nullptr;
+};

@@ -1,0 +1,201 @@
+// Several files in one run: the selection, the paced requests, the results list, remembered
+// reports, and Esc in the middle of a run.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CheckHarness.h"
+#include "Samples.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string KnownA = "the first file the service knows\n";
+const std::string KnownB = "the second file the service knows\n";
+
+// The results list as last drawn: the step showing its summary line.
+const TranscriptStep* ResultsList(const TRun& Run) {
+  const std::wstring Format = Msg(MResultsSummary);
+  const std::wstring Start = Format.substr(0, Format.find(L'%'));
+  const TranscriptStep* Last = nullptr;
+  for (const TranscriptStep& Step : Run.Steps)
+    if (TRun::StepShows(Step, Start))
+      Last = &Step;
+  return Last;
+}
+
+// The row of the list naming File, or "".
+std::wstring RowOf(const TranscriptStep& Step, const std::wstring& File) {
+  for (const std::wstring& Row : Step.Rows)
+    if (Row.find(File + L" ") != std::wstring::npos)
+      return Row;
+  return {};
+}
+
+fs::path RememberedFile(const TCheck& Check, const std::string& Content) {
+  return Check.Profile() / "PluginsData" / "VirusTotal" / "Reports" / (Sha256Hex(Content) + ".json");
+}
+
+// Seconds between the service's capture files: when each request arrived.
+std::vector<double> ArrivalTimes(TCheck& Check) {
+  std::vector<fs::path> Files;
+  for (const auto& Entry : fs::directory_iterator(Check.Service().CaptureDir()))
+    Files.push_back(Entry.path());
+  std::sort(Files.begin(), Files.end());
+  std::vector<double> Times;
+  for (const fs::path& File : Files)
+    Times.push_back(std::chrono::duration<double>(fs::last_write_time(File).time_since_epoch())
+                        .count());
+  return Times;
+}
+
+class Batch : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Check.AddFile("a-known.txt", KnownA);
+    Check.AddFile("b-known.txt", KnownB);
+    Check.AddFile("c-new.txt", "a file nobody has seen\n");
+    Check.AddFile("d-new.txt", "another file nobody has seen\n");
+    Check.AddFile("e-empty.txt", "");
+    Check.Set("RequestsPerMinute", 0);
+  }
+
+  vt::test::ScratchDir Samples;
+  TCheck Check{{"--know", Samples.Write("a", KnownA).string(), "--know",
+                Samples.Write("b", KnownB).string()}};
+};
+
+TEST_F(Batch, SelectedFilesGiveOneRowEachWithDetectionsFirst) {
+  Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt", L"d-new.txt", L"e-empty.txt"};
+  const TRun Run = Check.Menu(L"a-known.txt", L"Esc");
+
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, FormatText(Msg(MResultsSummary), 5, 0, 4, 1)))
+      << WideToUtf8(Run.Transcript);
+  for (const wchar_t* Name : {L"a-known.txt", L"b-known.txt", L"c-new.txt", L"d-new.txt"})
+    EXPECT_NE(RowOf(*List, Name).find(L"|  0/"), std::wstring::npos) << WideToUtf8(Name);
+  EXPECT_NE(RowOf(*List, L"e-empty.txt").find(Msg(MResultNothing)), std::wstring::npos);
+  // Hashes, then one look-up per file with content, then the two uploads, then their polls.
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 2u);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 4u + 2u * 2u);
+  const auto Captured = Check.Service().Captured();
+  ASSERT_GE(Captured.size(), 6u);
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_NE(Captured[i].find("/file/report"), std::string::npos) << i;
+  EXPECT_NE(Captured[4].find("/file/scan"), std::string::npos);
+  EXPECT_NE(Captured[5].find("/file/scan"), std::string::npos);
+}
+
+TEST_F(Batch, UploadPolicyNeverLooksUpOnly) {
+  Check.Set("UploadPolicy", 2);
+  Check.Selected = {L"a-known.txt", L"c-new.txt"};
+  const TRun Run = Check.Menu(L"", L"Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_NE(RowOf(*List, L"c-new.txt").find(Msg(MResultNotUploaded)), std::wstring::npos);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u);
+}
+
+TEST_F(Batch, RequestsKeepToTheRateTheUserSets) {
+  // 60 a minute: a second between requests, a burst the service (61 a minute) would never see.
+  Check.Set("RequestsPerMinute", 60);
+  Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
+  Check.Set("UploadPolicy", 2);
+  const TRun Run = Check.Menu(L"", L"Esc");
+  EXPECT_TRUE(Run.Shows(FormatText(Msg(MBatchNextRequest), 1))) << WideToUtf8(Run.Transcript);
+
+  const std::vector<double> Times = ArrivalTimes(Check);
+  ASSERT_EQ(Times.size(), 3u);
+  for (size_t i = 1; i < Times.size(); ++i)
+    EXPECT_GE(Times[i] - Times[i - 1], 0.95) << "request " << i;
+  for (size_t i = 0; i < Times.size(); ++i) {
+    size_t InWindow = 0;
+    for (size_t j = i; j < Times.size() && Times[j] - Times[i] < 60; ++j)
+      ++InWindow;
+    EXPECT_LE(InWindow, 60u);
+  }
+}
+
+TEST_F(Batch, ReportsAreRememberedAndADamagedOneIsAskedForAgain) {
+  Check.Selected = {L"a-known.txt", L"b-known.txt"};
+  Check.Menu(L"", L"Esc");
+  ASSERT_EQ(Check.Requests("/vtapi/v2/file/report"), 2u);
+  ASSERT_TRUE(fs::exists(RememberedFile(Check, KnownA)));
+  const std::string Before = [&] {
+    std::ifstream In(RememberedFile(Check, KnownA));
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  }();
+  EXPECT_EQ(Before.find("e2e-test-key"), std::string::npos) << "nothing of the key is kept";
+
+  // Within the age: no look-up at all; the report dialog says the report is remembered.
+  const TRun Second = Check.Menu(L"", L"Enter Esc Esc");
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 2u);
+  const std::wstring Age = Msg(MRememberedMinutes);
+  EXPECT_TRUE(Second.Shows(Age.substr(0, Age.find(L'%')))) << WideToUtf8(Second.Transcript);
+
+  // A damaged file is as good as none: the file is looked up again and written anew.
+  std::ofstream(RememberedFile(Check, KnownA), std::ios::trunc) << "{\"far_plugin_format\": 1, \"far_";
+  Check.Menu(L"", L"Esc");
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 3u);
+  std::ifstream In(RememberedFile(Check, KnownA));
+  EXPECT_TRUE(nlohmann::json::accept(In));
+}
+
+TEST_F(Batch, CacheHoursZeroAlwaysAsksTheService) {
+  Check.Set("CacheHours", 0);
+  Check.Selected = {L"a-known.txt", L"b-known.txt"};
+  Check.Menu(L"", L"Esc");
+  Check.Menu(L"", L"Esc");
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 4u);
+}
+
+TEST_F(Batch, SingleFileStillAsksTheServiceAndIsRemembered) {
+  Check.Menu(L"a-known.txt", L"Esc");
+  Check.Menu(L"a-known.txt", L"Esc");
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 2u);
+  EXPECT_TRUE(fs::exists(RememberedFile(Check, KnownA)));
+}
+
+TEST_F(Batch, EscInTheMiddleKeepsTheFinishedRows) {
+  Check.Set("RequestsPerMinute", 30);
+  Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
+  bool Typed = false;
+  Check.OnStep = [&Typed](const TranscriptStep& Step) {
+    if (!Typed && TRun::StepShows(Step, FormatText(Msg(MBatchNextRequest), 2))) {
+      Typed = true;
+      TypeEsc();
+    }
+  };
+  // Enter confirms the abort question; Esc closes the list.
+  const TRun Run = Check.Menu(L"", L"Enter Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_NE(RowOf(*List, L"a-known.txt").find(L"|  0/"), std::wstring::npos);
+  EXPECT_NE(RowOf(*List, L"b-known.txt").find(Msg(MResultNotChecked)), std::wstring::npos);
+  EXPECT_NE(RowOf(*List, L"c-new.txt").find(Msg(MResultNotChecked)), std::wstring::npos);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 1u);
+}
+
+TEST_F(Batch, CommandLineMaskAndMacroArgumentsMakeOneRun) {
+  const TRun Masked = Check.CommandLine(L"vt:*-known.txt", L"Esc");
+  const TranscriptStep* List = ResultsList(Masked);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Masked.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, FormatText(Msg(MResultsSummary), 2, 0, 2, 0)));
+
+  const TRun Named = Check.CommandLine(L"vt:a-known.txt \"b-known.txt\"", L"Esc");
+  ASSERT_NE(ResultsList(Named), nullptr) << WideToUtf8(Named.Transcript);
+
+  const TRun Macro = Check.Macro({L"a-known.txt", L"b-known.txt"}, L"Esc");
+  ASSERT_NE(ResultsList(Macro), nullptr) << WideToUtf8(Macro.Transcript);
+}
+
+} // namespace
