@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/FarSynchro.h"
+
 void THostText::Release() {
   TFarModule::FreeHostString(FText);
 }
@@ -243,7 +245,11 @@ bool TFarDialog::TControl::Visible() const {
 }
 
 void TFarDialog::TControl::SetFocused(bool Value) {
-  SetFlag(DIF_FOCUS, Value);
+  // Only the stored item (read at DialogInit) carries the flag: a running dialog moves the focus
+  // with DM_SETFOCUS alone, as a rewritten item is rebuilt by the host (an edit line loses its
+  // caret and selection).
+  FarDialogItem& stored = HostItem();
+  stored.Flags = ChangeFlags(stored.Flags, DIF_FOCUS, Value, 0);
   if (Value && IsActive())
     FDialog->SendMessage(DM_SETFOCUS, FIndex, nullptr);
 }
@@ -392,8 +398,17 @@ TFarDialog::TCustomEdit::TCustomEdit(TFarDialog& Dialog, FARDIALOGITEMTYPES Item
 }
 
 TFarDialog::TCustomEdit::~TCustomEdit() {
-  // The thread reads this edit's fields: it must be gone before they are.
-  FDelayedChangeThread.reset();
+  StopDelayedChange();
+}
+
+void TFarDialog::TCustomEdit::StopDelayedChange() noexcept {
+  // The thread reads this edit's fields: it must be gone before they are, and so must the
+  // notifications it posted that the main thread has not run yet.
+  if (FThreadState.load(std::memory_order_acquire) == 2) {
+    FDelayedChangeThread.reset();
+    FThreadState.store(0, std::memory_order_release);
+  }
+  TFarSynchro::Cancel(this);
 }
 
 void TFarDialog::TCustomEdit::SetUnchanged(bool Value) {
@@ -485,9 +500,14 @@ void TFarDialog::TCustomEdit::TDelayedChangeThread::Execute() {
         if (Terminated() || result != TWaitResult::Timeout)
           break;
       }
-      bool allow = true;
-      if (FEdit.OnChange)
-        FEdit.OnChange(FEdit, allow);
+      // OnChange talks to the host, which only the main thread may do: it runs there, once the
+      // host delivers the event. The edit cancels what is still waiting when it goes.
+      TCustomEdit* Edit = &FEdit;
+      TFarSynchro::Post(Edit, [Edit] {
+        bool allow = true;
+        if (Edit->OnChange)
+          Edit->OnChange(*Edit, allow);
+      });
     }
   } catch (...) {
     // An exception from OnChange ends the loop; none may leave a thread.

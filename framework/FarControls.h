@@ -184,6 +184,9 @@ public:
 
   // The text changed on the screen; returns what the host is told.
   virtual bool DoChange();
+  // Ends the delay thread and drops the notifications it left for the main thread; the next
+  // change starts a new thread.
+  void StopDelayedChange() noexcept;
   void DialogInitialized() override;
 
   TChangeEvent OnChange;
@@ -198,8 +201,8 @@ private:
   std::unique_ptr<TDelayedChangeThread> FDelayedChangeThread;
 };
 
-// Debounces the edit's change notification: OnChange runs once the text has been quiet for
-// ChangeDelay milliseconds. It runs on this worker thread.
+// Debounces the edit's change notification: once the text has been quiet for ChangeDelay
+// milliseconds this worker thread hands OnChange to the host's main thread (FarSynchro.h).
 class TFarDialog::TCustomEdit::TDelayedChangeThread {
 public:
   explicit TDelayedChangeThread(TCustomEdit& Edit);

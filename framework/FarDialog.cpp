@@ -10,6 +10,7 @@
 #include <cxxabi.h>
 #endif
 
+#include "framework/FarControls.h"
 #include "framework/FarGuard.h"
 #include "framework/FarListbox.h"
 #include "framework/FarScreen.h"
@@ -229,6 +230,10 @@ void TFarDialog::FreeHostDialog() {
     auto& list = ActiveDialogs().List;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
+  // A delayed change must not reach a dialog the host has freed.
+  for (TControl* control : FControls)
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control))
+      edit->StopDelayedChange();
   HANDLE handle = FHandle;
   FHandle = INVALID_HANDLE_VALUE;
   StartupInfo().DialogFree(handle);

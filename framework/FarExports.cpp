@@ -1,10 +1,11 @@
-// The six entry points: each runs its body inside the guard and forwards to the plugin object.
+// The entry points: each runs its body inside the guard and forwards to the plugin object.
 #include "framework/FarExports.h"
 
 #include <cstddef>
 
 #include "framework/FarGuard.h"
 #include "framework/FarPlugin.h"
+#include "framework/FarSynchro.h"
 
 VT_FAR_EXPORT void WINAPI GetGlobalInfoW(GlobalInfo* Info) {
   FarGuard(L"GetGlobalInfoW", [&] {
@@ -46,4 +47,12 @@ VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info) {
 
 VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo*) {
   FarGuard(L"ExitFARW", [] { TFarModule::Plugin().Exit(); });
+}
+
+VT_FAR_EXPORT intptr_t WINAPI ProcessSynchroEventW(const ProcessSynchroEventInfo* Info) {
+  return FarGuard(L"ProcessSynchroEventW", [&]() -> intptr_t {
+    if (Info != nullptr && Info->Event == SE_COMMONSYNCHRO)
+      TFarSynchro::Deliver(Info->Param);
+    return 0;
+  });
 }

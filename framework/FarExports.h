@@ -1,4 +1,4 @@
-// The six entry points the host calls, exported undecorated with the host's calling convention.
+// The entry points the host calls, exported undecorated with the host's calling convention.
 #pragma once
 
 #include "framework/far3/Far3.h"
@@ -15,3 +15,5 @@ VT_FAR_EXPORT void WINAPI GetPluginInfoW(PluginInfo* Info);
 VT_FAR_EXPORT HANDLE WINAPI OpenW(const OpenInfo* Info);
 VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info);
 VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo* Info);
+// The host's main thread running what a worker posted with ACTL_SYNCHRO (FarSynchro.h).
+VT_FAR_EXPORT intptr_t WINAPI ProcessSynchroEventW(const ProcessSynchroEventInfo* Info);

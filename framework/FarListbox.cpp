@@ -163,7 +163,9 @@ TFarDialog::TListbox::TListbox(TFarDialog& Dialog, int32_t Left, int32_t Top, in
   FItemIndex = -1;
   SetBounds(Left, Top, Width, Height);
   SetText(Text);
-  SetFlags(GetFlags() | DIF_LISTNOAMPERSAND);
+  // Rows show '&' as it stands by default in the host's lists; DIF_LISTNOAMPERSAND (despite its
+  // name) would turn the first '&' of each row into a hidden hotkey marker, so it stays off.
+  SetFlags(GetFlags() & ~DIF_LISTNOAMPERSAND);
   HostItem().ListItems = &FItems->FarListRecord();
 }
 

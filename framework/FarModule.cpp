@@ -1,9 +1,12 @@
 // TFarModule's services: host strings, log lines, message texts and host message boxes.
 #include "framework/FarModule.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "framework/FarMessageLines.h"
 #include "framework/FarPlugin.h"
 
 const PluginStartupInfo& TFarModule::StartupInfo() {
@@ -45,13 +48,24 @@ std::wstring TFarModule::TempFileName() {
   const auto& Info = StartupInfo();
   if (Info.FSF == nullptr || Info.FSF->MkTemp == nullptr)
     return L"";
-  wchar_t Buffer[MAX_PATH + 1] = {};
-  const size_t Count = Info.FSF->MkTemp(Buffer, MAX_PATH, nullptr);
-  // The host's count includes the terminating NUL and may exceed the buffer when it truncated.
-  std::wstring Name(Buffer, Count < MAX_PATH ? Count : MAX_PATH);
-  if (const auto Nul = Name.find(L'\0'); Nul != std::wstring::npos)
-    Name.resize(Nul);
-  return Name;
+  // The host copies what fits and answers the size the whole name needs (its NUL included): a
+  // longer name is asked for again with room for it, never used cut. Each call makes a new
+  // name, so the second answer is checked as well.
+  std::vector<wchar_t> Buffer(MAX_PATH + 1);
+  for (int Attempt = 0; Attempt < 4; ++Attempt) {
+    std::fill(Buffer.begin(), Buffer.end(), L'\0');
+    const size_t Needed = Info.FSF->MkTemp(Buffer.data(), Buffer.size(), nullptr);
+    if (Needed == 0)
+      return L"";
+    if (Needed <= Buffer.size()) {
+      std::wstring Name(Buffer.data(), Needed - 1);
+      if (const auto Nul = Name.find(L'\0'); Nul != std::wstring::npos)
+        Name.resize(Nul);
+      return Name;
+    }
+    Buffer.resize(Needed);
+  }
+  return L"";
 }
 
 std::wstring TFarModule::GetMessageText(intptr_t MsgId) {
@@ -70,9 +84,18 @@ intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEF
   const auto& Info = StartupInfo();
   if (Info.Message == nullptr)
     throw EFarError(L"The host offers no message boxes");
+  // The host wraps no line: one wider than its box shows only its beginning. So the lines are
+  // fitted to the host window here, as wide as it is now.
+  SMALL_RECT Window{0, 0, 79, 24};
+  if (Info.AdvControl == nullptr ||
+      Info.AdvControl(PluginGuidPtr(), ACTL_GETFARRECT, 0, &Window) == 0)
+    Window = SMALL_RECT{0, 0, 79, 24};
+  const std::vector<std::wstring> Fitted =
+      FitMessageLines(Lines, Buttons > 0 ? static_cast<std::size_t>(Buttons) : 0,
+                      MessageTextWidth(Window.Right - Window.Left + 1));
   std::vector<const wchar_t*> Items;
-  Items.reserve(Lines.size());
-  for (const auto& Line : Lines)
+  Items.reserve(Fitted.size());
+  for (const auto& Line : Fitted)
     Items.push_back(Line.c_str());
   static const GUID NoId{};
   const intptr_t Result =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -155,21 +156,57 @@ void TFarPlugin::CopyStartupInfo(const PluginStartupInfo& Info) {
 }
 
 void TFarPlugin::FillPluginInfo(PluginInfo& Info) {
-  if (!PluginInfoBuilt)
-    BuildPluginInfo();
+  // Built at every request: the prefix and the menu texts follow the settings and the host's
+  // language, and the host stores what it gets after a configuration.
+  std::unique_ptr<TPluginInfoCopy> Built = BuildPluginInfo();
+  if (!FPluginInfo || !Built->SameAs(*FPluginInfo)) {
+    FPreviousPluginInfo = std::move(FPluginInfo);
+    FPluginInfo = std::move(Built);
+  }
+  CachedPluginInfo = FPluginInfo->Record;
+  PluginInfoBuilt = true;
   Info = CachedPluginInfo;
 }
 
-void TFarPlugin::BuildPluginInfo() {
+TFarPlugin::TPluginInfoCopy::~TPluginInfoCopy() {
+  for (TMenuArrays* Arrays : {&DiskMenu, &PluginMenu, &ConfigMenu})
+    for (wchar_t*& Text : Arrays->Strings)
+      FreeHostString(Text);
+  FreeHostString(Prefix);
+}
+
+bool TFarPlugin::TPluginInfoCopy::SameAs(const TPluginInfoCopy& Other) const {
+  const auto SameText = [](const wchar_t* Left, const wchar_t* Right) {
+    return (Left == nullptr || Right == nullptr) ? Left == Right : std::wcscmp(Left, Right) == 0;
+  };
+  const auto SameMenu = [&](const TMenuArrays& Left, const TMenuArrays& Right) {
+    if (Left.Guids.size() != Right.Guids.size() || Left.Strings.size() != Right.Strings.size())
+      return false;
+    for (size_t I = 0; I < Left.Guids.size(); ++I)
+      if (!(Left.Guids[I] == Right.Guids[I]))
+        return false;
+    for (size_t I = 0; I < Left.Strings.size(); ++I)
+      if (!SameText(Left.Strings[I], Right.Strings[I]))
+        return false;
+    return true;
+  };
+  return Record.Flags == Other.Record.Flags && SameText(Prefix, Other.Prefix) &&
+         SameMenu(DiskMenu, Other.DiskMenu) && SameMenu(PluginMenu, Other.PluginMenu) &&
+         SameMenu(ConfigMenu, Other.ConfigMenu);
+}
+
+std::unique_ptr<TFarPlugin::TPluginInfoCopy> TFarPlugin::BuildPluginInfo() {
   PLUGIN_FLAGS Flags = 0;
   TFarPluginMenu PluginMenu, ConfigMenu, DiskMenu;
   std::wstring CommandPrefix;
   GetMenus(Flags, PluginMenu, ConfigMenu, DiskMenu, CommandPrefix);
 
-  FreePluginInfo();
-  CachedPluginInfo.StructSize = sizeof(PluginInfo);
-  CachedPluginInfo.Flags = Flags;
+  auto Copy = std::make_unique<TPluginInfoCopy>();
+  Copy->Record.StructSize = sizeof(PluginInfo);
+  Copy->Record.Flags = Flags;
   auto Fill = [](const TFarPluginMenu& Menu, TMenuArrays& Arrays, PluginMenuItem& Item) {
+    Arrays.Guids.reserve(Menu.size());
+    Arrays.Strings.reserve(Menu.size());
     for (const auto& Entry : Menu) {
       Arrays.Guids.push_back(Entry.Guid);
       Arrays.Strings.push_back(HostString(Entry.Text));
@@ -181,22 +218,17 @@ void TFarPlugin::BuildPluginInfo() {
       Item.Count = Menu.size();
     }
   };
-  Fill(DiskMenu, FDiskMenu, CachedPluginInfo.DiskMenu);
-  Fill(PluginMenu, FPluginMenu, CachedPluginInfo.PluginMenu);
-  Fill(ConfigMenu, FConfigMenu, CachedPluginInfo.PluginConfig);
-  CachedPluginInfo.CommandPrefix = CommandPrefix.empty() ? nullptr : HostString(CommandPrefix);
-  PluginInfoBuilt = true;
+  Fill(DiskMenu, Copy->DiskMenu, Copy->Record.DiskMenu);
+  Fill(PluginMenu, Copy->PluginMenu, Copy->Record.PluginMenu);
+  Fill(ConfigMenu, Copy->ConfigMenu, Copy->Record.PluginConfig);
+  Copy->Prefix = CommandPrefix.empty() ? nullptr : HostString(CommandPrefix);
+  Copy->Record.CommandPrefix = Copy->Prefix;
+  return Copy;
 }
 
 void TFarPlugin::FreePluginInfo() noexcept {
-  for (TMenuArrays* Arrays : {&FDiskMenu, &FPluginMenu, &FConfigMenu}) {
-    for (wchar_t*& Text : Arrays->Strings)
-      FreeHostString(Text);
-    Arrays->Strings.clear();
-    Arrays->Guids.clear();
-  }
-  auto* Prefix = const_cast<wchar_t*>(CachedPluginInfo.CommandPrefix);
-  FreeHostString(Prefix);
+  FPluginInfo.reset();
+  FPreviousPluginInfo.reset();
   CachedPluginInfo = PluginInfo{};
   PluginInfoBuilt = false;
 }

@@ -1,4 +1,4 @@
-// The plugin object the six entry points forward to, its registration and its cached records.
+// The plugin object the entry points forward to, its registration and its cached records.
 #pragma once
 
 #include <memory>
@@ -52,15 +52,29 @@ public:
   PluginInfo CachedPluginInfo{};
 
 private:
-  void BuildPluginInfo();
-  void FreePluginInfo() noexcept;
-
-  // The arrays the cached record points to; the texts in them are HostString copies.
+  // One answer to GetPluginInfoW with the arrays and HostString copies its record points to.
   struct TMenuArrays {
     std::vector<GUID> Guids;
     std::vector<wchar_t*> Strings;
   };
-  TMenuArrays FDiskMenu, FPluginMenu, FConfigMenu;
+  struct TPluginInfoCopy {
+    TPluginInfoCopy() = default;
+    TPluginInfoCopy(const TPluginInfoCopy&) = delete;
+    TPluginInfoCopy& operator=(const TPluginInfoCopy&) = delete;
+    ~TPluginInfoCopy();
+    bool SameAs(const TPluginInfoCopy& Other) const;
+
+    TMenuArrays DiskMenu, PluginMenu, ConfigMenu;
+    wchar_t* Prefix = nullptr;
+    PluginInfo Record{};
+  };
+
+  std::unique_ptr<TPluginInfoCopy> BuildPluginInfo();
+  void FreePluginInfo() noexcept;
+
+  // The answer handed out last, and the one before it: the host may still be reading that one
+  // while it asks again (after a configuration, a change of language).
+  std::unique_ptr<TPluginInfoCopy> FPluginInfo, FPreviousPluginInfo;
 };
 
 // A fixed file version as the host's VersionInfo (16 bits per part); none gives 0.0.0.0.

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "framework/FarScreen.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ constexpr wchar_t FullBlock = L'\u2588';
 constexpr wchar_t LightShade = L'\u2591';
 // The host's box frame and margins take this many columns of the window.
 constexpr int BoxMargin = 14;
+// A bound on one drawing's reading, for a queue that fills as fast as it is read.
+constexpr std::size_t MaxRecordsPerDrawing = 65536;
 
 } // namespace
 
@@ -108,17 +112,29 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
 
   if (!CheckEscape)
     return;
-  KEY_EVENT_RECORD Key{};
-  // Keys other than Esc are dropped: they were typed at the box, not at the host.
-  while (TFarScreen::ReadKey(Key, false)) {
-    if (Key.wVirtualKeyCode == VK_ESCAPE && Key.bKeyDown) {
-      bool Abort = true;
-      FForceRedraw = true;
-      if (OnAbort)
-        OnAbort(*this, Abort);
-      if (Abort)
-        throw ESilentAbort();
-    }
+  // Everything pending is read at each drawing, so that an Esc behind mouse moves, focus changes
+  // or a resize is seen now rather than one record per drawing later. Keys were typed at the
+  // box and are dropped; every other record is the host's (a window-size record restarts its
+  // drawing) and goes back to its queue, in order.
+  bool Escape = false;
+  std::vector<INPUT_RECORD> ForHost;
+  INPUT_RECORD Record{};
+  for (std::size_t Read = 0; Read < MaxRecordsPerDrawing && Console::ReadInput(Record, false);
+       ++Read) {
+    if (Record.EventType != KEY_EVENT)
+      ForHost.push_back(Record);
+    else if (Record.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE && Record.Event.KeyEvent.bKeyDown)
+      Escape = true;
+  }
+  if (!ForHost.empty())
+    Console::WriteInput(ForHost.data(), ForHost.size());
+  if (Escape) {
+    bool Abort = true;
+    FForceRedraw = true;
+    if (OnAbort)
+      OnAbort(*this, Abort);
+    if (Abort)
+      throw ESilentAbort();
   }
 }
 

@@ -21,4 +21,8 @@ bool PeekInput(INPUT_RECORD& Record);
 // it returns false at once when the queue is empty.
 bool ReadInput(INPUT_RECORD& Record, bool Wait);
 
+// Appends Count events to the end of the queue, in order: events read but meant for the host
+// go back to it this way. False when the console cannot take them.
+bool WriteInput(const INPUT_RECORD* Records, std::size_t Count);
+
 } // namespace Console

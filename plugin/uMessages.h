@@ -82,16 +82,26 @@ enum TMessage : int {
   MRememberedMinutes = 77,
   MRememberedHours = 78,
   MBatchUploadShared = 79,
-  MUploadUnknown = 80, // upload question and refusal; the file's path follows
-  MUploadAgain = 81,   // the same for a rescan by upload
-  MUploadSize = 82,    // %lld: the file's size in bytes
-  MUploadPrivacy = 83, // wrapped by the plugin; "\n" breaks lines
-  MUploadYes = 84,
-  MUploadNo = 85,
-  MUploadAlways = 86,
-  MNotUploaded = 87,
-  MUploadsOff = 88,
-  MOpenSettings = 89, // button of the box for a missing API key
+  MReportDialogTitle = 80, // %s plugin title, %s file name, %d detected, %d engines
+  MVerdictClean = 81,      // report rows: the verdict column of an engine that found nothing
+  MVerdictNone = 82,       // ... of an engine that gave no verdict (unsupported type, timeout)
+  MVerdictDetected = 83,   // ... of a detection the engine did not name
+  MReportKeys = 84,        // the report dialog's key line
+  MReportSha256 = 85,      // report text
+  MReportSha1 = 86,
+  MReportMd5 = 87,
+  MReportWebPage = 88,
+  MNoSha256 = 89,      // the SHA-256, the web page or its address asked of a report without it
+  MUploadUnknown = 90, // upload question and refusal; the file's path follows
+  MUploadAgain = 91,   // the same for a rescan by upload
+  MUploadSize = 92,    // %lld: the file's size in bytes
+  MUploadPrivacy = 93, // wrapped by the plugin; "\n" breaks lines
+  MUploadYes = 94,
+  MUploadNo = 95,
+  MUploadAlways = 96,
+  MNotUploaded = 97,
+  MUploadsOff = 98,
+  MOpenSettings = 99, // button of the box for a missing API key
 };
 
-inline constexpr int MessageCount = 90;
+inline constexpr int MessageCount = 100;

@@ -44,8 +44,11 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   LoadOptions();
   switch (OpenFrom) {
   case OPEN_FROMMACRO:
-    OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)));
-    break;
+    // The macro's result: INVALID_HANDLE_VALUE reads as true (the check reached its report),
+    // null as false (refused, failed or cancelled: an error leaves through the guard as null).
+    return OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)))
+               ? INVALID_HANDLE_VALUE
+               : nullptr;
   case OPEN_COMMANDLINE: {
     const auto* Info = reinterpret_cast<const OpenCommandLineInfo*>(Data);
     const std::wstring Typed = TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr));

@@ -7,13 +7,17 @@
 #include <fstream>
 #include <system_error>
 
+#include "framework/FarClipboard.h"
 #include "framework/FarControls.h"
 #include "framework/FarEditor.h"
 #include "framework/FarListbox.h"
+#include "framework/FarScreen.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Path.h"
+#include "platform/Shell.h"
 #include "platform/Text.h"
+#include "plugin/uDisplayText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 
@@ -25,6 +29,47 @@ constexpr GUID ReportDialogGuid = {
 
 constexpr DWORD ModifierKeys =
     RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED | SHIFT_PRESSED;
+
+// The host's list box gives a row no colour of its own (a list item has flags and a text, and
+// the list's colours are the same for every row), so a detection is marked in the row's text.
+constexpr wchar_t DetectedMark[] = L"! ";
+constexpr wchar_t PlainMark[] = L"  ";
+
+constexpr wchar_t FilePageAddress[] = L"https://www.virustotal.com/gui/file/";
+
+bool IsSha256(const std::wstring& Text) {
+  if (Text.size() != 64)
+    return false;
+  for (wchar_t C : Text)
+    if (!((C >= L'0' && C <= L'9') || (C >= L'a' && C <= L'f') || (C >= L'A' && C <= L'F')))
+      return false;
+  return true;
+}
+
+std::wstring LowerHex(std::wstring Text) {
+  for (wchar_t& C : Text)
+    if (C >= L'A' && C <= L'F')
+      C = static_cast<wchar_t>(C - L'A' + L'a');
+  return Text;
+}
+
+// The last part of a path, as the user knows the file.
+std::wstring NameOfFile(const std::wstring& FileName) {
+  const std::wstring Name = PathText(PathFromText(FileName).filename());
+  return Name.empty() ? FileName : Name;
+}
+
+// Text cut in the middle to at most Width characters, keeping both ends.
+std::wstring CutMiddle(const std::wstring& Text, size_t Width) {
+  static const std::wstring Ellipsis = L"...";
+  if (Text.size() <= Width)
+    return Text;
+  if (Width <= Ellipsis.size())
+    return Text.substr(0, Width);
+  const size_t Kept = Width - Ellipsis.size();
+  const size_t Head = Kept / 2;
+  return Text.substr(0, Head) + Ellipsis + Text.substr(Text.size() - (Kept - Head));
+}
 
 // "%-*.*s" with Width and Width: cut to Width and padded to it. A negative width (before the
 // first layout) cuts nothing and pads to its magnitude, as printf does.
@@ -39,9 +84,10 @@ std::wstring PadCaption(const std::wstring& Caption, long long Width) {
 }
 
 // What both views of a report need before they list it: how many engines detected something,
-// and the width of the widest engine caption.
+// how many gave no verdict, and the width of the widest engine caption.
 struct TReportTally {
   int32_t Detected = 0;
+  int32_t NoVerdict = 0;
   long long CaptionWidth = 0;
 };
 
@@ -49,7 +95,9 @@ TReportTally TallyReport(const IVirusTotalReport& Report) {
   TReportTally Tally;
   for (int32_t i = 0; i < Report.GetCount(); ++i) {
     const IVirusTotalReportItem* Item = Report.GetItem(i);
-    if (Item->GetDetected())
+    if (Item->GetNoVerdict())
+      ++Tally.NoVerdict;
+    else if (Item->GetDetected())
       ++Tally.Detected;
     Tally.CaptionWidth = std::max<long long>(Tally.CaptionWidth, ReportItemCaption(*Item).size());
   }
@@ -65,7 +113,32 @@ std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
     if (!Version.empty())
       Caption += L" " + Version;
   }
-  return Caption;
+  return DisplayText(Caption);
+}
+
+std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item) {
+  const std::wstring Result = DisplayText(Item.GetResult());
+  if (Item.GetNoVerdict()) {
+    // The service's category says why ("timeout", "type-unsupported").
+    const std::wstring None = TFarModule::GetMessageText(MVerdictNone);
+    const std::wstring Why = DisplayText(Item.GetCategory());
+    return Why.empty() ? None : None + L" (" + Why + L")";
+  }
+  if (!Result.empty())
+    return Result;
+  return TFarModule::GetMessageText(Item.GetDetected() ? MVerdictDetected : MVerdictClean);
+}
+
+std::wstring ReportSha256(const IVirusTotalReport& Report) {
+  for (const std::wstring& Candidate : {Report.GetSHA256(), Report.GetResource()})
+    if (IsSha256(Candidate))
+      return LowerHex(Candidate);
+  return std::wstring();
+}
+
+std::wstring ReportWebAddress(const IVirusTotalReport& Report) {
+  const std::wstring Sha256 = ReportSha256(Report);
+  return Sha256.empty() ? std::wstring() : FilePageAddress + Sha256;
 }
 
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right) {
@@ -102,6 +175,7 @@ void TReportDialog::BuildDialog() {
   FTextButton->SetNoClose(true);
   FTextButton->OnClick = [this](TButton& Sender, bool& Handled) { TextClick(Sender, Handled); };
   FSummaryLabel = AddLabel(0, 0, 0, GetMessageText(MSummaryInitial), laCenter);
+  FKeysLabel = AddLabel(0, 0, 0, GetMessageText(MReportKeys), laCenter);
 }
 
 void TReportDialog::Clear() {
@@ -109,15 +183,20 @@ void TReportDialog::Clear() {
   FRescanButton = nullptr;
   FTextButton = nullptr;
   FSummaryLabel = nullptr;
+  FKeysLabel = nullptr;
+  FRows.clear();
 }
 
 void TReportDialog::SetSize(int32_t Width, int32_t Height) {
   TSearchDialog::SetSize(Width, Height);
-  GrowList(-1);
-  PlaceControl(FSummaryLabel);
-  // The whole width under the list: at 80 columns the counts and a long date and time need it.
-  FSummaryLabel->SetLeft(List()->Left());
-  FSummaryLabel->SetWidth(List()->Width());
+  GrowList(-2);
+  // The whole width under the list: at 80 columns the counts and a long date and time need it,
+  // and the key line below takes the same.
+  for (TLabel* Line : {FSummaryLabel, FKeysLabel}) {
+    PlaceControl(Line);
+    Line->SetLeft(List()->Left());
+    Line->SetWidth(List()->Width());
+  }
   FRescanButton->SetTop(OkButton()->Top());
   FTextButton->SetTop(OkButton()->Top());
   RefreshDialogFromReport();
@@ -126,7 +205,42 @@ void TReportDialog::SetSize(int32_t Width, int32_t Height) {
 bool TReportDialog::Execute() {
   RefreshDialogFromReport();
   FRescanButton->SetEnabled(static_cast<bool>(OnRescan));
+  // The console shows the dialog's title while it runs, and what it showed before afterwards,
+  // however the dialog ends.
+  struct TTitleKeeper {
+    std::optional<std::wstring>& Saved;
+    ~TTitleKeeper() {
+      if (Saved)
+        TFarScreen::SetConsoleTitle(*Saved);
+      Saved.reset();
+    }
+  } Keeper{FSavedConsoleTitle};
+  FSavedConsoleTitle = TFarScreen::GetConsoleTitle();
+  ShowConsoleTitle();
   return TSearchDialog::Execute();
+}
+
+std::wstring TReportDialog::TitleText() const {
+  if (!Report)
+    return GetMessageText(MTitle);
+  const TReportTally Tally = TallyReport(*Report);
+  return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
+                    DisplayText(NameOfFile(FileName)), Tally.Detected, Report->GetCount());
+}
+
+void TReportDialog::ShowConsoleTitle() const {
+  if (FSavedConsoleTitle)
+    TFarScreen::SetConsoleTitle(TitleText());
+}
+
+void TReportDialog::KeepingConsoleTitle(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (...) {
+    ShowConsoleTitle();
+    throw;
+  }
+  ShowConsoleTitle();
 }
 
 void TReportDialog::RefreshDialogFromReport() {
@@ -135,55 +249,122 @@ void TReportDialog::RefreshDialogFromReport() {
     return;
   const int32_t Count = Report->GetCount();
   const long long Available = static_cast<long long>(List()->Width()) - 7;
-  const auto [Detected, WidestCaption] = TallyReport(*Report);
-  const long long CaptionWidth = std::min(WidestCaption, Available / 2);
+  const TReportTally Tally = TallyReport(*Report);
+  const long long CaptionWidth = std::min(Tally.CaptionWidth, Available / 2);
+
+  // The cursor's engine, to be found again among the new rows (a rescan reorders them).
+  TListbox& Rows = *List();
+  const int64_t Current = Rows.ItemIndex();
+  const bool HadCurrent = Current >= 0 && Current < static_cast<int64_t>(FRows.size());
+  const std::wstring CurrentEngine = HadCurrent ? FRows[static_cast<size_t>(Current)].Engine : L"";
 
   Report->Sort(CompareReportItems);
 
-  TListbox& Rows = *List();
+  // The rows come back filtered by what the search line holds: a resize, a rescan or the text
+  // view must not show rows the user has filtered out.
+  const std::wstring Filter = SearchEdit()->Text();
+  int64_t FirstShown = -1;
+  int64_t SameEngine = -1;
+  FRows.clear();
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
     for (int32_t i = 0; i < Count; ++i) {
       const IVirusTotalReportItem* Item = Report->GetItem(i);
-      Rows.Items().Add(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L"  |  " +
-                       Item->GetResult());
+      const bool Detection = Item->GetDetected() && !Item->GetNoVerdict();
+      FRows.push_back({Item->GetEngine(), ReportItemVerdict(*Item)});
+      TListItem& Row = Rows.Items().Add((Detection ? DetectedMark : PlainMark) +
+                                        PadCaption(ReportItemCaption(*Item), CaptionWidth) +
+                                        L"  |  " + FRows.back().Verdict);
+      if (!ItemMatches(i, Filter)) {
+        Row.SetVisible(false);
+        continue;
+      }
+      if (FirstShown < 0)
+        FirstShown = i;
+      if (SameEngine < 0 && HadCurrent && FRows.back().Engine == CurrentEngine)
+        SameEngine = i;
     }
   } catch (...) {
     Rows.EndUpdate();
     throw;
   }
   Rows.EndUpdate();
+  const int64_t NewCurrent = SameEngine >= 0 ? SameEngine : FirstShown;
+  if (Active() && NewCurrent >= 0 && NewCurrent != Rows.ItemIndex())
+    Rows.SetItemIndex(NewCurrent);
 
-  FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), Detected, Count - Detected, Count,
+  FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), Tally.Detected,
+                                    Count - Tally.Detected - Tally.NoVerdict, Count,
                                     ReportDateText(Report->GetScanDate(), MNoScanDate)));
-  if (Frame())
-    Frame()->SetText(Note.empty() ? GetMessageText(MTitle)
-                                  : GetMessageText(MTitle) + L" (" + Note + L")");
+  // The name gives way (cut in its middle) when the whole title does not fit the frame.
+  // A report reused from an earlier run says how old it is.
+  const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
+  std::wstring Title = TitleText() + Age;
+  const long long Room = static_cast<long long>(Frame()->Width()) - 4;
+  if (Room > 0 && static_cast<long long>(Title.size()) > Room) {
+    const std::wstring Name = DisplayText(NameOfFile(FileName));
+    const size_t Fixed = Title.size() - Name.size();
+    const size_t NameRoom =
+        static_cast<size_t>(Room) > Fixed ? static_cast<size_t>(Room) - Fixed : 0;
+    Title = FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
+                       CutMiddle(Name, NameRoom), Tally.Detected, Count) +
+            Age;
+  }
+  Frame()->SetText(Title);
+  ShowConsoleTitle();
 }
 
 void TReportDialog::RescanClick(TButton&, bool& Handled) {
   Handled = true;
   FocusControl(SearchEdit());
-  RescanReport();
+  // The progress boxes of the rescan put back the console title they found before the dialog.
+  KeepingConsoleTitle([this] { RescanReport(); });
 }
 
 void TReportDialog::TextClick(TButton&, bool& Handled) {
   Handled = true;
   FocusControl(SearchEdit());
-  OpenAsText();
+  // The editor window shows a title of its own while it is open.
+  KeepingConsoleTitle([this] { OpenAsText(); });
 }
 
 void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState, bool& Handled) {
   if (!Handled && (ControlState & ModifierKeys) == 0) {
-    if (Key == VK_F5 && FRescanButton->Enabled()) {
+    switch (Key) {
+    case VK_F5:
+      if (!FRescanButton->Enabled())
+        break;
       RescanClick(*FRescanButton, Handled);
       return;
-    }
-    if (Key == VK_F4 && FTextButton->Enabled()) {
+    case VK_F4:
+      if (!FTextButton->Enabled())
+        break;
       TextClick(*FTextButton, Handled);
       return;
+    case VK_F3:
+      Handled = true;
+      OpenWebPage();
+      return;
+    case VK_F6:
+      Handled = true;
+      CopySha256();
+      return;
+    case VK_F7:
+      Handled = true;
+      CopyWebAddress();
+      return;
+    default:
+      break;
     }
+  }
+  // Ctrl+Ins copies, as everywhere in the host; either Ctrl key will do.
+  const DWORD Modifiers = ControlState & ModifierKeys;
+  if (!Handled && Key == VK_INSERT && Modifiers != 0 &&
+      (Modifiers & ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
+    Handled = true;
+    CopySelectedRow();
+    return;
   }
   TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
 }
@@ -195,8 +376,46 @@ bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
     return false;
   const IVirusTotalReportItem* Item = Report->GetItem(static_cast<int32_t>(Index));
   const std::wstring Wanted = LocaleUpperCase(Filter);
+  // The verdict as the row shows it: "clean" finds the clean engines.
+  const std::wstring Verdict = Index < static_cast<int64_t>(FRows.size())
+                                   ? FRows[static_cast<size_t>(Index)].Verdict
+                                   : ReportItemVerdict(*Item);
   return LocaleUpperCase(Item->GetEngine()).find(Wanted) != std::wstring::npos ||
-         LocaleUpperCase(Item->GetResult()).find(Wanted) != std::wstring::npos;
+         LocaleUpperCase(Verdict).find(Wanted) != std::wstring::npos;
+}
+
+std::wstring TReportDialog::RequireSha256() const {
+  const std::wstring Sha256 = Report ? ReportSha256(*Report) : std::wstring();
+  if (Sha256.empty())
+    ShowError(GetMessageText(MNoSha256));
+  return Sha256;
+}
+
+void TReportDialog::OpenWebPage() {
+  if (!RequireSha256().empty())
+    ShellOpenUrl(ReportWebAddress(*Report));
+}
+
+void TReportDialog::CopySha256() {
+  const std::wstring Sha256 = RequireSha256();
+  if (!Sha256.empty())
+    TFarClipboard::Copy(Sha256);
+}
+
+void TReportDialog::CopyWebAddress() {
+  if (!RequireSha256().empty())
+    TFarClipboard::Copy(ReportWebAddress(*Report));
+}
+
+void TReportDialog::CopySelectedRow() {
+  if (!Report)
+    return;
+  const int64_t Current = List()->ItemIndex();
+  if (Current < 0 || Current >= Report->GetCount() || Current >= List()->Items().Count() ||
+      !List()->Items().GetItem(Current).Visible())
+    return;
+  const IVirusTotalReportItem& Item = *Report->GetItem(static_cast<int32_t>(Current));
+  TFarClipboard::Copy(ReportItemCaption(Item) + L" | " + ReportItemVerdict(Item));
 }
 
 void TReportDialog::RescanReport() {
@@ -219,29 +438,37 @@ void TReportDialog::RescanReport() {
 
 std::string TReportDialog::ReportText() const {
   const int32_t Count = Report->GetCount();
-  const auto [Detected, CaptionWidth] = TallyReport(*Report);
+  const TReportTally Tally = TallyReport(*Report);
 
   const std::wstring Separator(60, L'-');
   std::wstring Text;
   const auto Line = [&Text](const std::wstring& Value) { Text += Value + L"\r\n"; };
   Line(GetMessageText(MTitle));
   Line(Separator);
-  Line(GetMessageText(MReportFileName) + FileName);
+  Line(GetMessageText(MReportFileName) + DisplayText(FileName));
   Line(GetMessageText(MReportScanDate) + ReportDateText(Report->GetScanDate(), MReportNoScanDate));
-  Line(GetMessageText(MReportScanId) + Report->GetScanId());
-  Line(GetMessageText(MReportResource) + Report->GetResource());
-  Line(GetMessageText(MReportPermalink) + Report->GetPermalink());
-  Line(FormatText(GetMessageText(MReportDetections), Detected, Count));
+  Line(GetMessageText(MReportScanId) + DisplayText(Report->GetScanId()));
+  Line(GetMessageText(MReportResource) + DisplayText(Report->GetResource()));
+  Line(GetMessageText(MReportPermalink) + DisplayText(Report->GetPermalink()));
+  Line(GetMessageText(MReportSha256) + DisplayText(Report->GetSHA256()));
+  Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
+  Line(GetMessageText(MReportMd5) + DisplayText(Report->GetMD5()));
+  Line(GetMessageText(MReportWebPage) + ReportWebAddress(*Report));
+  Line(FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
   Line(Separator);
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetDetected())
-      Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " + Item->GetResult());
+    if (Item->GetDetected() && !Item->GetNoVerdict())
+      Line(PadCaption(ReportItemCaption(*Item), Tally.CaptionWidth) + L" | " +
+           ReportItemVerdict(*Item));
   }
   Line(Separator);
+  // Clean engines by their caption alone; one that gave no verdict says so.
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (!Item->GetDetected())
+    if (Item->GetNoVerdict())
+      Line(ReportItemCaption(*Item) + L" | " + ReportItemVerdict(*Item));
+    else if (!Item->GetDetected())
       Line(ReportItemCaption(*Item));
   }
   return "\xEF\xBB\xBF" + WideToUtf8(Text);
@@ -259,7 +486,11 @@ void TReportDialog::OpenAsText() {
       throw EOSError(L"Cannot write file \"" + Name + L"\". " +
                      Utf8ToWide(std::generic_category().message(errno)));
   }
+  // From a dialog the host opens the editor modal (the call returns when it is closed); the
+  // temporary file must leave nothing in the user's edit history or position cache.
   intptr_t EditorId = -1;
   TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,
-                   EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE, 0, 1, 65001);
+                   EF_NONMODAL | EF_IMMEDIATERETURN | EF_DELETEONLYFILEONCLOSE | EF_DISABLEHISTORY |
+                       EF_DISABLESAVEPOS,
+                   0, 1, 65001);
 }

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FarStandardDialogs.h"
 #include "plugin/uVirusTotal.h"
@@ -30,6 +32,7 @@ public:
   TButton* RescanButton() const { return FRescanButton; }
   TButton* TextButton() const { return FTextButton; }
   TLabel* SummaryLabel() const { return FSummaryLabel; }
+  TLabel* KeysLabel() const { return FKeysLabel; }
 
   bool Execute() override;
   void RefreshDialogFromReport();
@@ -37,6 +40,14 @@ public:
   void OpenAsText();
   // The report as the text document shows it: UTF-8 with a byte-order mark, CR LF lines.
   std::string ReportText() const;
+  // "VirusTotal: setup.exe - 3/70": the file's name and how many engines detected something.
+  std::wstring TitleText() const;
+  // The actions on the report's file and the row under the cursor. Those that need the file's
+  // SHA-256 tell the user when the report has none.
+  void OpenWebPage();
+  void CopySha256();
+  void CopyWebAddress();
+  void CopySelectedRow();
 
   void BuildDialog() override;
   void Clear() override;
@@ -50,15 +61,38 @@ protected:
 private:
   void RescanClick(TButton& Sender, bool& Handled);
   void TextClick(TButton& Sender, bool& Handled);
+  // The SHA-256 of the report's file, or empty after telling the user there is none.
+  std::wstring RequireSha256() const;
+  // Shows the title on the console while the dialog runs (others may have set theirs since).
+  void ShowConsoleTitle() const;
+  // Runs Action, then shows the dialog's console title again, however Action ends.
+  void KeepingConsoleTitle(const std::function<void()>& Action);
 
   TButton* FRescanButton = nullptr;
   TButton* FTextButton = nullptr;
   TLabel* FSummaryLabel = nullptr;
+  TLabel* FKeysLabel = nullptr;
+  // What each row shows of its engine: the name, by which the cursor finds its engine again in
+  // rebuilt rows, and the verdict text, which the filter searches.
+  struct TRowTexts {
+    std::wstring Engine;
+    std::wstring Verdict;
+  };
+  std::vector<TRowTexts> FRows;
+  // The console's title from before the dialog, held while the dialog shows its own.
+  std::optional<std::wstring> FSavedConsoleTitle;
 };
 
 // The two texts of a row: "engine version" (the name alone without a version, nothing without a
-// name) and the verdict.
+// name) and the verdict as shown: the engine's own, or a word for a clean engine, one that gave
+// no verdict, or a detection it did not name. Both are safe to show (DisplayText).
 std::wstring ReportItemCaption(const IVirusTotalReportItem& Item);
+std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item);
+// The file's page on the service's site, built from the report's SHA-256 (never from an address
+// the answer gives: that one would go to the system's shell as it came); empty without one.
+std::wstring ReportWebAddress(const IVirusTotalReport& Report);
+// The report's SHA-256 in lower case; empty when neither the report nor its resource holds one.
+std::wstring ReportSha256(const IVirusTotalReport& Report);
 // Detections first, then by engine name ignoring case in the user locale's order.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
 // A scan date as the user's locale writes it (the time left out at exactly midnight); the

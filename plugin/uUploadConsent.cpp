@@ -6,7 +6,6 @@
 
 #include "framework/FarModule.h"
 #include "platform/Format.h"
-#include "plugin/uBoxText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMemoryStream.h"
 #include "plugin/uMessages.h"
@@ -14,18 +13,19 @@
 
 namespace {
 
-void AppendLines(std::vector<std::wstring>& Lines, const std::vector<std::wstring>& More) {
-  Lines.insert(Lines.end(), More.begin(), More.end());
+// A language file's text as box lines: it may break its lines with "\n"; the framework wraps
+// what is still too long for the window.
+void AppendText(std::vector<std::wstring>& Lines, int Number) {
+  for (const auto& Line : SplitLines(TFarModule::GetMessageText(Number)))
+    Lines.push_back(Line);
 }
 
 // The first lines of both boxes: what is asked or was refused, and for which file.
-std::vector<std::wstring> FileLines(const TFileData& Data, bool Rescan, std::size_t Width) {
+std::vector<std::wstring> FileLines(const TFileData& Data, bool Rescan) {
   std::vector<std::wstring> Lines{TFarModule::GetMessageText(MTitle)};
-  AppendLines(
-      Lines,
-      BoxTextLines(TFarModule::GetMessageText(Rescan ? MUploadAgain : MUploadUnknown), Width));
+  AppendText(Lines, Rescan ? MUploadAgain : MUploadUnknown);
   if (!Data.Name.empty())
-    Lines.push_back(BoxPathLine(Data.Name, Width));
+    Lines.push_back(Data.Name);
   return Lines;
 }
 
@@ -35,15 +35,14 @@ bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
   const int32_t Policy = Options().GetUploadPolicy();
   if (Policy == TOptions::upAutomatic)
     return true;
-  const std::size_t Width = BoxTextWidth();
   // A value the plugin does not know (a store edited by hand) asks: the file stays private
   // unless the user says otherwise.
   if (Policy != TOptions::upNever) {
-    std::vector<std::wstring> Lines = FileLines(Data, Rescan, Width);
+    std::vector<std::wstring> Lines = FileLines(Data, Rescan);
     const auto Size = static_cast<long long>(std::max<std::uint64_t>(Data.FileSize, Data.Size()));
     Lines.push_back(FormatText(GetMessageText(MUploadSize), Size));
     Lines.push_back(L"\x01");
-    AppendLines(Lines, BoxTextLines(GetMessageText(MUploadPrivacy), Width));
+    AppendText(Lines, MUploadPrivacy);
     for (int Button : {MUploadYes, MUploadNo, MUploadAlways})
       Lines.push_back(GetMessageText(Button));
     switch (Message(Lines, FMSG_WARNING, 3, HelpUpload)) {
@@ -57,10 +56,10 @@ bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
       break;
     }
   }
-  std::vector<std::wstring> Lines = FileLines(Data, Rescan, Width);
-  AppendLines(Lines, BoxTextLines(GetMessageText(MNotUploaded), Width));
+  std::vector<std::wstring> Lines = FileLines(Data, Rescan);
+  AppendText(Lines, MNotUploaded);
   if (Policy == TOptions::upNever)
-    AppendLines(Lines, BoxTextLines(GetMessageText(MUploadsOff), Width));
+    AppendText(Lines, MUploadsOff);
   Lines.push_back(GetMessageText(MOK));
   Message(Lines, FMSG_NONE, 1, HelpUpload);
   return false;

@@ -34,6 +34,12 @@ public:
   virtual std::wstring GetResult() const = 0;
   // Days since 1899-12-30 (the fraction is the time of day); 0 means no date.
   virtual double GetUpdate() const = 0;
+  // The service's category of the verdict ("malicious", "undetected", "timeout", ...); empty
+  // where the service names none (the v2 interface).
+  virtual std::wstring GetCategory() const { return {}; }
+  // The engine gave no verdict (it timed out, failed, or does not handle the file's type): the
+  // row is neither a detection nor clean.
+  virtual bool GetNoVerdict() const { return false; }
 
 protected:
   virtual ~IVirusTotalReportItem() = default;

@@ -1227,7 +1227,7 @@ struct PluginStartupInfo {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The six entry points the library exports.
+// The seven entry points the library exports.
 
 using FARGETGLOBALINFOW = void(WINAPI*)(GlobalInfo* Info);
 using FARSETSTARTUPINFOW = void(WINAPI*)(const PluginStartupInfo* Info);
@@ -1235,6 +1235,7 @@ using FARGETPLUGININFOW = void(WINAPI*)(PluginInfo* Info);
 using FAROPENW = HANDLE(WINAPI*)(const OpenInfo* Info);
 using FARCONFIGUREW = intptr_t(WINAPI*)(const ConfigureInfo* Info);
 using FAREXITFARW = void(WINAPI*)(const ExitInfo* Info);
+using FARPROCESSSYNCHROEVENTW = intptr_t(WINAPI*)(const ProcessSynchroEventInfo* Info);
 
 #ifdef _WIN64
 #include "framework/far3/Far3Layout.h"

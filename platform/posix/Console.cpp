@@ -25,4 +25,11 @@ bool ReadInput(INPUT_RECORD& Record, bool Wait) {
   return VtConsoleReadInput(&Record, Wait ? 1 : 0) != 0;
 }
 
+bool WriteInput(const INPUT_RECORD* Records, std::size_t Count) {
+  if (Records == nullptr)
+    return Count == 0;
+  VtConsoleWriteInput(Records, Count);
+  return true;
+}
+
 } // namespace Console

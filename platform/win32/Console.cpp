@@ -1,6 +1,8 @@
 // The console on Windows: the process's console through kernel32.
 #include "platform/Console.h"
 
+#include <algorithm>
+
 namespace Console {
 
 std::size_t GetTitle(wchar_t* Buffer, std::size_t Size) {
@@ -34,6 +36,23 @@ bool ReadInput(INPUT_RECORD& Record, bool Wait) {
   }
   DWORD Count = 0;
   return ReadConsoleInputW(Input, &Record, 1, &Count) != FALSE && Count > 0;
+}
+
+bool WriteInput(const INPUT_RECORD* Records, std::size_t Count) {
+  if (Count == 0)
+    return true;
+  if (Records == nullptr)
+    return false;
+  const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
+  while (Count > 0) {
+    const DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Count, 4096));
+    DWORD Written = 0;
+    if (WriteConsoleInputW(Input, Records, Chunk, &Written) == FALSE || Written == 0)
+      return false;
+    Records += Written;
+    Count -= Written;
+  }
+  return true;
 }
 
 } // namespace Console

@@ -16,6 +16,36 @@ std::wstring ShownText(const std::wstring& Text, bool ShowAmpersand) {
   return result;
 }
 
+// A list row as the host's menu shows it: every '&' as typed, unless the list is flagged
+// DIF_LISTNOAMPERSAND, which makes the first lone '&' a hidden hotkey marker and "&&" one '&'.
+std::wstring ListRowText(const std::wstring& Text, bool Hotkeys) {
+  if (!Hotkeys)
+    return Text;
+  std::wstring result;
+  bool marked = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == L'&') {
+      if (i + 1 < Text.size() && Text[i + 1] == L'&')
+        ++i;
+      else if (!marked) {
+        marked = true;
+        continue;
+      }
+    }
+    result.push_back(Text[i]);
+  }
+  return result;
+}
+
+// The host clips a label's or a check box's text only at the dialog's right edge, not at the
+// item's own: a text too long for its place runs over the frame.
+std::wstring ClipToDialog(std::wstring Text, int Left, int DialogWidth) {
+  const int room = std::max(DialogWidth - Left, 0);
+  if (static_cast<int>(Text.size()) > room)
+    Text.resize(static_cast<size_t>(room));
+  return Text;
+}
+
 std::wstring ButtonFace(const DialogItemState& Item) {
   const std::wstring text = ShownText(Item.Data, (Item.Flags & DIF_SHOWAMPERSAND) != 0);
   if (Item.Type == DI_CHECKBOX) {
@@ -129,13 +159,12 @@ void HostDialog::DrawItem(intptr_t Index) {
                     L" " + text + L" ", normal);
       break;
     }
-    std::wstring text = ShownText(item.Data, showAmp);
+    const std::wstring text =
+        ClipToDialog(ShownText(item.Data, showAmp), static_cast<int>(item.X1), FWidth);
     const int width = item.X2 >= item.X1 && item.X2 != 0 ? static_cast<int>(item.X2 - item.X1 + 1)
                                                          : static_cast<int>(text.size());
-    if (static_cast<int>(text.size()) > width)
-      text.resize(static_cast<size_t>(std::max(width, 0)));
     int x = x1;
-    const int spare = width - static_cast<int>(text.size());
+    const int spare = std::max(width - static_cast<int>(text.size()), 0);
     if ((item.Flags & DIF_RIGHTTEXT) != 0)
       x = x1 + spare;
     else if ((item.Flags & DIF_CENTERTEXT) != 0 && (item.Flags & DIF_CENTERGROUP) == 0)
@@ -152,7 +181,7 @@ void HostDialog::DrawItem(intptr_t Index) {
   case DI_BUTTON:
   case DI_CHECKBOX:
   case DI_RADIOBUTTON:
-    screen.Text(x1, y1, ButtonFace(item), color);
+    screen.Text(x1, y1, ClipToDialog(ButtonFace(item), static_cast<int>(item.X1), FWidth), color);
     break;
   case DI_EDIT:
   case DI_PSWEDIT:
@@ -182,7 +211,7 @@ void HostDialog::DrawItem(intptr_t Index) {
     const int bottom = framed ? y2 - 1 : y2;
     const int left = framed ? x1 + 1 : x1;
     const int right = framed ? x2 - 1 : x2;
-    const bool noAmp = (item.Flags & DIF_LISTNOAMPERSAND) != 0;
+    const bool hotkeys = (item.Flags & DIF_LISTNOAMPERSAND) != 0;
     size_t entry = static_cast<size_t>(std::max<intptr_t>(item.ListTop, 0));
     for (int row = top; row <= bottom; ++row) {
       while (entry < item.List.size() && (item.List[entry].Flags & LIF_HIDDEN) != 0)
@@ -198,7 +227,7 @@ void HostDialog::DrawItem(intptr_t Index) {
         screen.Fill(left, row, right, row, L'\u2500', normal);
       } else {
         screen.Fill(left, row, right, row, L' ', rowColor);
-        std::wstring text = ShownText(shown.Text, noAmp);
+        std::wstring text = ListRowText(shown.Text, hotkeys);
         // One blank of margin on each side; the current row is marked in the left one so that
         // the text transcript shows it too.
         const int room = std::max(0, right - left - 1);

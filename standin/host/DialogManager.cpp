@@ -7,6 +7,7 @@
 
 #include "standin/host/DialogWindow.h"
 #include "standin/host/FarHost.h"
+#include "standin/host/ResultLog.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ intptr_t WINAPI DialogRun(HANDLE hDlg) {
   }
   RunningDialogs().pop_back();
   host->PopWindow(window);
+  if (ResultLog* log = ResultLog::Current())
+    log->Dialog(*dialog);
   return result;
 }
 

@@ -693,7 +693,9 @@ intptr_t HostDialog::SetItemData(intptr_t Index, const FarDialogItem* Item) {
   TakeItemFields(state, *Item);
   // Focus moves only through DM_SETFOCUS and the keys; the flag follows it.
   state.Flags = (Item->Flags & ~DIF_FOCUS) | (Index == FFocus ? DIF_FOCUS : 0);
-  state.Cursor = std::min(state.Cursor, state.Data.size());
+  // The host rebuilds the item as at DialogInit: an edit line loses its caret (and selection)
+  // and starts again at the end of its text.
+  state.Cursor = state.Data.size();
   if (state.Type != DI_LISTBOX && state.Type != DI_COMBOBOX)
     state.Selected = Item->Selected;
   if (Index == FFocus && !Focusable(Index) && FRunning)

@@ -84,6 +84,28 @@ std::wstring GuidText(const GUID& g) {
   return text;
 }
 
+bool MatchCommandLinePrefix(const std::wstring& prefixes, const std::wstring& text,
+                            std::wstring& rest) {
+  const size_t colon = text.find(L':');
+  if (colon == std::wstring::npos)
+    return false;
+  const std::wstring typed = text.substr(0, colon);
+  size_t start = 0;
+  while (start <= prefixes.size()) {
+    size_t end = prefixes.find(L':', start);
+    if (end == std::wstring::npos)
+      end = prefixes.size();
+    const std::wstring prefix = prefixes.substr(start, end - start);
+    // A one-letter prefix reads as a drive letter ("c:file"): the host never gives it away.
+    if (prefix.size() > 1 && EqualsNoCase(prefix, typed)) {
+      rest = text.substr(colon + 1);
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 FarHost::FarHost(HostOptions options)
     : FOptions(std::move(options)), FScreen(FOptions.Width, FOptions.Height) {
   if (CurrentHost)
@@ -282,28 +304,24 @@ intptr_t FarHost::Configure(size_t entry) {
   info.Guid = &guid;
   const intptr_t result = FLibrary ? FLibrary->ConfigureW(&info) : 0;
   Report(L"ConfigureW returned " + std::to_wstring(result));
+  if (result && FLibrary) {
+    // The host saves its plugin cache after a successful configuration: it asks for the menus
+    // and prefixes again and uses them from now on.
+    ReadPluginInfo();
+    Report(L"host asked GetPluginInfoW again: prefix " +
+           (FDescription.CommandPrefix.empty() ? L"(none)" : FDescription.CommandPrefix));
+  }
   return result;
 }
 
 HANDLE FarHost::OpenCommandLine(const std::wstring& text) {
-  // The host hands the plugin what follows "prefix:", unless the plugin asks for the full line.
+  // The host asks a loaded plugin for its prefixes before it matches a command line, and hands
+  // the plugin what follows "prefix:", unless the plugin asks for the full line.
+  if (FLibrary)
+    ReadPluginInfo();
   std::wstring rest;
-  bool matched = false;
   const std::wstring& prefixes = FDescription.CommandPrefix;
-  const size_t colon = text.find(L':');
-  if (colon != std::wstring::npos) {
-    const std::wstring typed = text.substr(0, colon);
-    size_t start = 0;
-    while (start <= prefixes.size() && !matched) {
-      size_t end = prefixes.find(L':', start);
-      if (end == std::wstring::npos)
-        end = prefixes.size();
-      const std::wstring prefix = prefixes.substr(start, end - start);
-      matched = !prefix.empty() && EqualsNoCase(prefix, typed);
-      start = end + 1;
-    }
-    rest = text.substr(colon + 1);
-  }
+  const bool matched = MatchCommandLinePrefix(prefixes, text, rest);
   if (!matched)
     throw EHostError(L"command line \"" + text + L"\" does not start with the plugin's prefix (" +
                      (prefixes.empty() ? L"it has none" : prefixes + L":") + L")");
@@ -324,17 +342,19 @@ HANDLE FarHost::OpenFromMacro(const std::vector<MacroArg>& args) {
     described += (i ? L" " : L"") + MacroValues::Describe(values.Info()->Values[i]);
   Begin(L"macro call: " + described);
   HANDLE result = CallOpenW(OPEN_FROMMACRO, nullptr, reinterpret_cast<intptr_t>(values.Info()));
-  // For a macro 0 means false, 1 or INVALID_HANDLE_VALUE true, anything else a FarMacroCall.
+  // What the macro sees: null is false (the call failed), INVALID_HANDLE_VALUE or a small
+  // number true, a real pointer a FarMacroCall whose values the macro receives.
   if (!result)
     Report(L"OpenW returned 0 (macro result: false)");
-  else if (result == reinterpret_cast<HANDLE>(1) || result == INVALID_HANDLE_VALUE)
-    Report(L"OpenW returned true");
+  else if (reinterpret_cast<uintptr_t>(result) < 0x10000 || result == INVALID_HANDLE_VALUE)
+    Report(L"OpenW returned " + std::to_wstring(reinterpret_cast<intptr_t>(result)) +
+           L" (macro result: true)");
   else {
     auto* call = static_cast<FarMacroCall*>(result);
     std::wstring values_;
     for (size_t i = 0; call->Values && i < call->Count; ++i)
       values_ += (i ? L" " : L"") + MacroValues::Describe(call->Values[i]);
-    Report(L"OpenW returned values: " + values_);
+    Report(L"OpenW returned values (macro result: " + values_ + L")");
     if (call->Callback)
       call->Callback(call->CallbackData, call->Values, call->Count);
   }
@@ -342,6 +362,13 @@ HANDLE FarHost::OpenFromMacro(const std::vector<MacroArg>& args) {
 }
 
 void FarHost::Finish() {
+  if (FDrawingStopped) {
+    TakeQueuedResize();
+    if (FDrawingStopped) {
+      FDrawingStopped = false;
+      FTranscript.Note(L"host: the operation has ended: drawing resumes");
+    }
+  }
   while (!FEditors.empty())
     CloseEditor(0, L"host closes the editor window");
   if (FLoaded && FLibrary && !FExited) {
@@ -353,6 +380,8 @@ void FarHost::Finish() {
 }
 
 INPUT_RECORD FarHost::NextKey() {
+  TakeQueuedResize();
+  DeliverSynchro();
   if (FDisplay)
     if (const auto key = InteractiveKey())
       return *key;
@@ -387,7 +416,7 @@ void FarHost::Step(const std::wstring& what) {
   wchar_t title[512];
   const size_t length = VtConsoleGetTitle(title, 512);
   FTranscript.Step(what, FScreen, std::wstring(title, length));
-  if (FDisplay)
+  if (FDisplay && !FDrawingStopped)
     FDisplay->Show(FScreen);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,17 @@ public:
   // A change of the display's size resizes the screen and reaches the running dialog.
   void SetInteractive(std::unique_ptr<KeySource> keys, HostDisplay& display);
 
+  // The console gets a new size while the plugin holds the main thread (tests; a terminal's
+  // resize does the same in interactive mode): the host's next screen flush stops drawing and
+  // queues a window-size record for its own loop, which resumes drawing when it reads it.
+  void ResizeDuringOperation(int width, int height);
+  bool DrawingStopped() const { return FDrawingStopped; }
+  // Runs, on this (the main) thread, what the plugin's threads asked for with ACTL_SYNCHRO: the
+  // host does so in its loops, between keys. The number of events delivered.
+  size_t DeliverSynchro();
+  // Tests with a plugin linked in: where ACTL_SYNCHRO events go without a library.
+  void SetSynchroHandler(FARPROCESSSYNCHROEVENTW handler) { FSynchroHandler = handler; }
+
   // --- for the host's own parts (message boxes, dialog manager, editor) ---
   CellScreen& Screen() { return FScreen; }
   Transcript& GetTranscript() { return FTranscript; }
@@ -146,6 +158,8 @@ public:
   intptr_t EditorControl(intptr_t editorId, EDITOR_CONTROL_COMMANDS command, intptr_t param1,
                          void* param2);
   size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
+  // Notes the text in the transcript ("clipboard: TEXT"); the system's clipboard is left alone.
+  BOOL CopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data);
 
 private:
   void BuildTables();
@@ -168,6 +182,10 @@ private:
   // until the user closes it; false, with a note, when there is no such topic.
   bool OpenHelp(const std::filesystem::path& folder, const std::wstring& topic);
   void RunHelp(const HelpFile& file, std::wstring topic);
+  // The screen flush during an operation (a box without buttons) and the host's own loop
+  // taking the window-size record that flush queued.
+  void FlushDuringOperation();
+  void TakeQueuedResize();
   intptr_t SettingsGet(HostSettingsSession& session, FarSettingsItem& item);
   intptr_t SettingsSet(HostSettingsSession& session, const FarSettingsItem& item);
   intptr_t SettingsSubkey(HostSettingsSession& session, const FarSettingsValue& value, bool create);
@@ -204,8 +222,19 @@ private:
   // After a resize: windows pushed before it saved a background of the old size, and a dialog
   // lays itself out again only after it hears of the resize, so the screen is redrawn whole.
   bool FRedrawPending = false;
+  std::optional<std::pair<int, int>> FPendingResize;
+  bool FDrawingStopped = false;
+  // ACTL_SYNCHRO may come from any thread: the only host state shared with them.
+  std::mutex FSynchroLock;
+  std::vector<void*> FSynchroQueue;
+  FARPROCESSSYNCHROEVENTW FSynchroHandler = nullptr;
   int FFirstWindowAfterResize = 0;
 };
+
+// Whether text ("prefix:rest") starts with one of the ':'-separated prefixes, giving what
+// follows the colon. Only "prefix:" counts ("vt file" does not), and never a one-letter prefix.
+bool MatchCommandLinePrefix(const std::wstring& prefixes, const std::wstring& text,
+                            std::wstring& rest);
 
 // The GUID in its usual text form, upper case in braces.
 std::wstring GuidText(const GUID& guid);

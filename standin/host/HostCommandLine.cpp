@@ -4,11 +4,13 @@
 #include <cwchar>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/HostError.h"
+#include "standin/host/ResultLog.h"
 #include "standin/host/TerminalDisplay.h"
 #include "standin/host/TerminalKeySource.h"
 
@@ -45,6 +47,8 @@ Options:
                     closes with Esc or F10)
   --headless        answer with the key script even on a terminal
   --transcript FILE interactive mode: write the transcript to FILE
+  --result FILE     write what the run showed (boxes, dialogs' list rows, editor texts) to FILE
+                    as tab-separated records, for scripts
   --help            this text
 
 Keys: Enter Esc Tab Space BS Del Ins Home End PgUp PgDn Up Down Left Right F1..F12, a single
@@ -115,6 +119,8 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       command.Mode = HostMode::Headless;
     } else if (arg == L"--transcript") {
       command.TranscriptFile = PathFromText(value(arg));
+    } else if (arg == L"--result") {
+      command.ResultFile = PathFromText(value(arg));
     } else if (arg == L"--panel") {
       o.PanelDirectory = PathFromText(value(arg));
     } else if (arg == L"--current") {
@@ -206,6 +212,9 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
       }
       display = std::make_unique<TerminalDisplay>(STDIN_FILENO, STDOUT_FILENO);
     }
+    std::optional<ResultLog> result;
+    if (!command.ResultFile.empty())
+      result.emplace(command.ResultFile);
     FarHost host(command.Options);
     if (display) {
       host.SetInteractive(std::make_unique<TerminalKeySource>(display->GetTerminal()), *display);

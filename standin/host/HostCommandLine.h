@@ -15,6 +15,7 @@ struct HostCommand {
   HostMode Mode = HostMode::Auto;
   bool KeysGiven = false;
   std::filesystem::path TranscriptFile; // interactive mode: where the transcript goes, if anywhere
+  std::filesystem::path ResultFile;     // where the result log goes (ResultLog.h), if anywhere
   std::wstring Name;                    // info, menu, config, cmd, macro
   std::vector<std::wstring> Args;       // the command's own arguments
   bool Help = false;

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
+#include "standin/host/ResultLog.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,8 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
   window->FileName = fileName;
   window->Title = title && *title ? title : fileName;
   window->Lines = DecodeEditorText(bytes.str(), codePage);
+  if (ResultLog* log = ResultLog::Current())
+    log->Editor(window->Title, window->Lines);
   window->Flags = flags;
   window->CodePage = codePage;
   const int w = FScreen.Width(), h = FScreen.Height();
@@ -120,6 +123,17 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
   window->Y2 = y2 < 0 || y2 >= h ? h - 1 : static_cast<int>(y2);
   if (window->X2 < window->X1 || window->Y2 < window->Y1)
     return EEC_OPEN_ERROR;
+  // While a modal window (a dialog, a box) is open the host clears EF_NONMODAL: the editor is
+  // modal and this call returns only once it is closed.
+  if (!FWindows.empty())
+    flags &= ~EF_NONMODAL;
+  window->Flags = flags;
+  // What the host keeps of the file after the editor: its name in the edit history and its
+  // position in the position cache, unless the plugin asked otherwise.
+  FTranscript.Note(L"editor " + std::wstring(flags & EF_NONMODAL ? L"non-modal" : L"modal") +
+                   L", " + (flags & EF_DISABLEHISTORY ? L"not added to" : L"added to") +
+                   L" the edit history, position " +
+                   (flags & EF_DISABLESAVEPOS ? L"not saved" : L"saved"));
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);
   DrawEditor(*window);
   Step(L"editor window \"" + window->Title + L"\" opened");
@@ -131,6 +145,12 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
   }
   // Modal: the user reads and leaves with Esc or F10; this editor changes nothing.
   FEditors.push_back(std::move(window));
+  if (FDisplay) {
+    // A person reads it in the viewer, which closes it.
+    ViewEditor(FEditors.size() - 1);
+    FScreen.Restore(under);
+    return EEC_NOT_MODIFIED;
+  }
   for (;;) {
     const INPUT_RECORD key = NextKey();
     if (key.EventType == KEY_EVENT && key.Event.KeyEvent.bKeyDown &&

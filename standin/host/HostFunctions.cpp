@@ -107,6 +107,10 @@ size_t WINAPI HostMkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix) 
   return Guarded<size_t>(0, [&](FarHost& h) { return h.MkTemp(dest, destSize, prefix); });
 }
 
+BOOL WINAPI HostCopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data) {
+  return Guarded<BOOL>(FALSE, [&](FarHost& h) { return h.CopyToClipboard(type, data); });
+}
+
 } // namespace
 
 void FarHost::BuildTables() {
@@ -144,7 +148,7 @@ void FarHost::BuildTables() {
   Refuse(f.PointToName);
   Refuse(f.GetPathRoot);
   Refuse(f.AddEndSlash);
-  Refuse(f.CopyToClipboard);
+  f.CopyToClipboard = HostCopyToClipboard;
   Refuse(f.PasteFromClipboard);
   Refuse(f.FarInputRecordToName);
   Refuse(f.FarNameToInputRecord);

@@ -1,6 +1,10 @@
 // The host in interactive mode: keys from a person, resizes, and the viewer of editor windows.
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <vector>
 
+#include "standin/console/VtConsole.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
 
@@ -164,4 +168,55 @@ void FarHost::ViewEditor(size_t index) {
       break;
     }
   }
+}
+
+void FarHost::ResizeDuringOperation(int width, int height) {
+  FPendingResize = std::make_pair(width, height);
+}
+
+void FarHost::FlushDuringOperation() {
+  int width = 0, height = 0;
+  if (FPendingResize) {
+    std::tie(width, height) = *FPendingResize;
+    FPendingResize.reset();
+  } else if (!(FDisplay && FDisplay->Size(width, height) &&
+               (ClampWidth(width) != FScreen.Width() || ClampHeight(height) != FScreen.Height()))) {
+    return;
+  }
+  if (FDrawingStopped)
+    return;
+  FDrawingStopped = true;
+  const INPUT_RECORD record = ResizeRecord(width, height);
+  VtConsoleWriteInput(&record, 1);
+  FTranscript.Note(L"host: console resized to " + std::to_wstring(width) + L"x" +
+                   std::to_wstring(height) +
+                   L" during the operation: drawing stops, a window-size record waits in the "
+                   L"input queue");
+}
+
+void FarHost::TakeQueuedResize() {
+  if (!FDrawingStopped)
+    return;
+  // The host's loop reads the console: the window-size record resumes drawing; the records
+  // around it are the host's to handle, as they come.
+  std::vector<INPUT_RECORD> others;
+  std::optional<INPUT_RECORD> resize;
+  INPUT_RECORD record{};
+  while (VtConsoleReadInput(&record, 0))
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT)
+      resize = record;
+    else
+      others.push_back(record);
+  if (!others.empty())
+    VtConsoleWriteInput(others.data(), others.size());
+  if (!resize) {
+    FTranscript.Note(L"host: no window-size record in the input queue: drawing stays stopped");
+    return;
+  }
+  FDrawingStopped = false;
+  const COORD size = resize->Event.WindowBufferSizeEvent.dwSize;
+  ConsoleResized(size.X, size.Y);
+  FTranscript.Note(L"host: window-size record read, drawing resumes at " +
+                   std::to_wstring(FScreen.Width()) + L"x" + std::to_wstring(FScreen.Height()));
+  RedrawAll();
 }

@@ -1,10 +1,12 @@
 // The host's GetMsg and Message: language-file texts and message boxes answered from the keys.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
 #include "standin/host/MessageBox.h"
+#include "standin/host/ResultLog.h"
 
 const wchar_t* FarHost::GetMsg(const GUID* pluginId, intptr_t msgId) {
   if (!IsPluginGuid(pluginId))
@@ -80,8 +82,26 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
   model.Buttons.assign(lines.end() - static_cast<std::ptrdiff_t>(buttons), lines.end());
   if (!standard.empty())
     model.Buttons = standard;
-  if (flags & FMSG_ERRORTYPE)
-    model.Body.push_back(Utf8ToWide(std::strerror(errno)));
+  if (flags & FMSG_ERRORTYPE) {
+    // The system's error text is the one text the host wraps itself, at blanks.
+    const std::wstring error = Utf8ToWide(std::strerror(errno));
+    const size_t width = static_cast<size_t>(std::max(FScreen.Width() - 11, 10));
+    std::wstring line;
+    size_t start = 0;
+    while (start < error.size()) {
+      size_t end = error.find(L' ', start);
+      if (end == std::wstring::npos)
+        end = error.size();
+      const std::wstring word = error.substr(start, end - start);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        model.Body.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? L"" : L" ") + word;
+      start = end + 1;
+    }
+    model.Body.push_back(line);
+  }
   model.Warning = flags & FMSG_WARNING;
   model.LeftAlign = flags & FMSG_LEFTALIGN;
 
@@ -89,6 +109,7 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
   if (model.Buttons.empty()) {
     // A box without buttons stays on the screen and the call returns at once: this is how
     // progress is shown, and the moment keys typed during the operation reach the console.
+    FlushDuringOperation();
     DrawMessageBox(FScreen, model);
     Step(kind + L" without buttons" +
          std::wstring(flags & FMSG_KEEPBACKGROUND ? L", redrawn in place" : L""));
@@ -145,5 +166,7 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
   }
   PopWindow(window);
   FScreen.Restore(under);
+  if (ResultLog* log = ResultLog::Current())
+    log->Box(model.Warning, model.Body, model.Buttons.size(), result);
   return result;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "standin/host/FarHost.h"
+#include "standin/host/PluginLibrary.h"
 #include "standin/host/TempFolder.h"
 
 intptr_t FarHost::AdvControl(const GUID*, ADVANCED_CONTROL_COMMANDS command, intptr_t,
@@ -15,6 +16,12 @@ intptr_t FarHost::AdvControl(const GUID*, ADVANCED_CONTROL_COMMANDS command, int
     *rect = {0, 0, static_cast<SHORT>(FScreen.Width() - 1),
              static_cast<SHORT>(FScreen.Height() - 1)};
     return TRUE;
+  }
+  case ACTL_SYNCHRO: {
+    // Any thread may ask; the event is delivered on the main thread.
+    const std::lock_guard guard(FSynchroLock);
+    FSynchroQueue.push_back(param2);
+    return 0;
   }
   case ACTL_REDRAWALL:
     RedrawAll();
@@ -69,4 +76,24 @@ size_t FarHost::MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix) {
     dest[count] = L'\0';
   }
   return name.size() + 1;
+}
+
+size_t FarHost::DeliverSynchro() {
+  std::vector<void*> events;
+  {
+    const std::lock_guard guard(FSynchroLock);
+    events.swap(FSynchroQueue);
+  }
+  const FARPROCESSSYNCHROEVENTW handler =
+      FLibrary && FLibrary->ProcessSynchroEventW ? FLibrary->ProcessSynchroEventW : FSynchroHandler;
+  if (!handler)
+    return 0;
+  for (void* param : events) {
+    ProcessSynchroEventInfo info{};
+    info.StructSize = sizeof(ProcessSynchroEventInfo);
+    info.Event = SE_COMMONSYNCHRO;
+    info.Param = param;
+    handler(&info);
+  }
+  return events.size();
 }

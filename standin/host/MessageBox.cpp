@@ -44,36 +44,14 @@ bool IsSeparator(const std::wstring& line) {
   return !line.empty() && (line[0] == L'\x01' || line[0] == L'\x02');
 }
 
-// Breaks a line into pieces of at most width characters, at a blank where there is one.
-void Wrap(const std::wstring& line, size_t width, std::vector<std::wstring>& out) {
-  if (line.size() <= width || IsSeparator(line)) {
-    out.push_back(line);
-    return;
-  }
-  size_t start = 0;
-  while (start < line.size()) {
-    if (line.size() - start <= width) {
-      out.push_back(line.substr(start));
-      break;
-    }
-    size_t cut = line.rfind(L' ', start + width);
-    if (cut == std::wstring::npos || cut <= start)
-      cut = start + width;
-    out.push_back(line.substr(start, cut - start));
-    start = cut;
-    while (start < line.size() && line[start] == L' ')
-      ++start;
-  }
-}
-
 } // namespace
 
 MessageBoxLayout LayoutMessageBox(const MessageBoxModel& model, int screenWidth, int screenHeight) {
   MessageBoxLayout layout;
-  // The frame sits 3 columns inside the filled area and the text 2 inside the frame.
-  const size_t maxText = static_cast<size_t>(std::max(screenWidth - 10, 10));
-  for (const auto& line : model.Body)
-    Wrap(line, maxText, layout.Lines);
+  // The host's cap is ScrX - 10 columns of text (ScrX: the last column), so that the frame, its
+  // margins and the shadow still fit on the screen.
+  const size_t maxText = static_cast<size_t>(std::max(screenWidth - 11, 10));
+  layout.Lines = model.Body;
   std::wstring buttonRow;
   std::vector<std::pair<size_t, std::wstring>> buttons;
   for (const auto& button : model.Buttons) {
@@ -83,11 +61,14 @@ MessageBoxLayout LayoutMessageBox(const MessageBoxModel& model, int screenWidth,
     buttons.emplace_back(buttonRow.size(), shown);
     buttonRow += shown;
   }
-  size_t width = std::max(model.Title.size() + 2, buttonRow.size());
+  size_t width = model.Title.size() + 2;
   for (const auto& line : layout.Lines)
     if (!IsSeparator(line))
       width = std::max(width, line.size());
-  width = std::min(width, maxText);
+  width = std::max(std::min(width, maxText), buttonRow.size());
+  for (const auto& line : layout.Lines)
+    layout.EditFields.push_back(!IsSeparator(line) && line.size() > width);
+  layout.TextWidth = static_cast<int>(width);
   const int boxWidth = static_cast<int>(width) + 10;
   const int boxHeight = static_cast<int>(layout.Lines.size()) + (buttons.empty() ? 0 : 2) + 4;
   layout.X1 = std::max((screenWidth - boxWidth) / 2, 0);
@@ -107,10 +88,16 @@ void DrawMessageBox(CellScreen& screen, const MessageBoxModel& model) {
   screen.Fill(layout.X1, layout.Y1, layout.X2, layout.Y2, L' ', color);
   const int fx1 = layout.X1 + 3, fy1 = layout.Y1 + 1, fx2 = layout.X2 - 3, fy2 = layout.Y2 - 1;
   screen.Frame(fx1, fy1, fx2, fy2, BoxStyle::Double, color, model.Title);
-  const int textWidth = fx2 - fx1 - 3;
+  const int textWidth = layout.TextWidth;
   int y = fy1 + 1;
-  for (const auto& line : layout.Lines) {
-    if (IsSeparator(line)) {
+  for (size_t i = 0; i < layout.Lines.size(); ++i) {
+    const std::wstring& line = layout.Lines[i];
+    if (layout.EditFields[i]) {
+      // A read-only edit line across the box, scrolled to its start.
+      screen.Fill(fx1 + 2, y, fx1 + 1 + textWidth, y, L' ', CellColor::BoxSelected);
+      screen.Text(fx1 + 2, y, line.substr(0, static_cast<size_t>(textWidth)),
+                  CellColor::BoxSelected);
+    } else if (IsSeparator(line)) {
       const auto style = line[0] == L'\x02' ? BoxStyle::Double : BoxStyle::Single;
       screen.Separator(fx1, fx2, y, style, BoxStyle::Double, color);
       if (line.size() > 1)

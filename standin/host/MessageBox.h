@@ -15,11 +15,15 @@ struct MessageBoxModel {
   int Focus = 0; // the focused button
 };
 
-// The box as the host places it: centred, as wide as its longest line (cut to the screen),
-// a frame inset in a filled area, the title in the frame, buttons on their own row.
+// The box as the host places it: centred, as wide as its longest line (at most the screen's
+// width less 11), a frame inset in a filled area, the title in the frame, buttons on their own
+// row. The host wraps no line: a line wider than the box becomes a read-only edit field that
+// shows only its first columns.
 struct MessageBoxLayout {
   int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;                // the filled area
-  std::vector<std::wstring> Lines;                   // body lines after wrapping
+  std::vector<std::wstring> Lines;                   // body lines as given
+  std::vector<bool> EditFields;                      // per line: shown as an edit field
+  int TextWidth = 0;                                 // the columns a line may take
   std::vector<std::pair<int, std::wstring>> Buttons; // column and drawn text of each button
 };
 

@@ -1,4 +1,4 @@
-// Finding the plugin library in its folder and resolving its six entry points.
+// Finding the plugin library in its folder and resolving its entry points.
 #include "standin/host/PluginLibrary.h"
 
 #include <algorithm>
@@ -30,6 +30,8 @@ PluginLibrary::PluginLibrary(fs::path path, SharedLibrary library)
   Resolve(FLibrary, "OpenW", OpenW, FPath);
   Resolve(FLibrary, "ConfigureW", ConfigureW, FPath);
   Resolve(FLibrary, "ExitFARW", ExitFARW, FPath);
+  ProcessSynchroEventW =
+      reinterpret_cast<FARPROCESSSYNCHROEVENTW>(FLibrary.Find("ProcessSynchroEventW"));
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const fs::path& folder) {

@@ -1,4 +1,4 @@
-// A plugin library loaded from its folder, with the six entry points the host calls.
+// A plugin library loaded from its folder, with the entry points the host calls.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 class PluginLibrary {
 public:
   // Finds the library in folder the way the host recognises a plugin (a shared library that
-  // exports GetGlobalInfoW), loads it and resolves the six entry points. Raises EHostError
+  // exports GetGlobalInfoW), loads it and resolves the six required entry points. Raises EHostError
   // naming the folder, the file or the missing export.
   static std::unique_ptr<PluginLibrary> Load(const std::filesystem::path& folder);
   PluginLibrary(const PluginLibrary&) = delete;
@@ -24,8 +24,11 @@ public:
   FAROPENW OpenW = nullptr;
   FARCONFIGUREW ConfigureW = nullptr;
   FAREXITFARW ExitFARW = nullptr;
+  // Optional, as in the host: only a plugin that exports it hears of ACTL_SYNCHRO.
+  FARPROCESSSYNCHROEVENTW ProcessSynchroEventW = nullptr;
 
-  // Takes the loaded library and resolves the six entry points (EHostError names a missing one).
+  // Takes the loaded library and resolves the six required entry points (EHostError names a missing
+  // one).
   PluginLibrary(std::filesystem::path path, SharedLibrary library);
 
 private:

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "standin/host/RemoveOnSignal.h"
+
 class TempFolder {
 public:
   // Creates a fresh folder, private to the user, under the system's temporary directory.
@@ -19,5 +21,7 @@ public:
 
 private:
   std::filesystem::path FPath;
+  // A run ended by a closed terminal or a kill leaves no folder behind either.
+  RemoveOnSignal FRemoveOnSignal{FPath};
   unsigned FCounter = 0;
 };

@@ -90,10 +90,11 @@ public:
   TRun Macro(const std::vector<std::wstring>& Args, const std::wstring& Keys,
              const std::wstring& Current = L"");
   TRun Configure(const std::wstring& Keys);
-
-private:
+  // Several requests in one host session (the plugin stays loaded between them).
   TRun Run(const std::wstring& Current, const std::wstring& Keys,
            const std::function<void(FarHost&)>& Action);
+
+private:
   void WriteSettings() const;
   std::filesystem::path SettingsFile() const;
 

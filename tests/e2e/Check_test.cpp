@@ -53,7 +53,7 @@ TEST(Check, KnownFileIsShownSortedWithoutUploadEvenAboveTheLimit) {
   };
   const int Alpha = RowOf(ReportRow(L"alpha", 8, L"Worm.Alpha"));
   const int Beta = RowOf(ReportRow(L"Beta 2.0", 8, L"Trojan.Beta"));
-  const int Gamma = RowOf(ReportRow(L"Gamma 3", 8, L""));
+  const int Gamma = RowOf(ReportRow(L"Gamma 3", 8, Msg(MVerdictClean)));
   EXPECT_GE(Alpha, 0);
   EXPECT_EQ(Beta, Alpha + 1);
   EXPECT_EQ(Gamma, Beta + 1);

@@ -33,7 +33,7 @@ TEST(ReportDialog, TypingFiltersTheRowsByVerdictOrNameInAnyCase) {
   ASSERT_GE(AfterKey.size(), 11u) << WideToUtf8(Run.Transcript);
   const std::wstring Rows[] = {ReportRow(L"alpha", 8, L"Worm.Alpha"),
                                ReportRow(L"Beta 2.0", 8, L"Trojan.Beta"),
-                               ReportRow(L"Gamma 3", 8, L"")};
+                               ReportRow(L"Gamma 3", 8, Msg(MVerdictClean))};
   const auto Visible = [&](size_t Key) {
     std::vector<bool> Shown;
     for (const auto& Row : Rows)
@@ -47,7 +47,10 @@ TEST(ReportDialog, TypingFiltersTheRowsByVerdictOrNameInAnyCase) {
 
 TEST(ReportDialog, F4OpensTheReportAsUtf8TextWithCrLfLines) {
   vt::test::ScratchDir Known;
-  TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+  nlohmann::json Report = ThreeEngineReport();
+  Report["sha1"] = "9f0c5a9e3ba4de9fbd1b1e6de9e6a56e0e6ab0a1";
+  Report["md5"] = "5d41402abc4b2a76b9719d911017c592";
+  TCheck Check({"--known", KnownReportFile(Known, KnownContent, Report)});
   const fs::path File = Check.AddFile("sample.exe", KnownContent);
   std::string Document;
   Check.OnStep = [&Document](const TranscriptStep& Step) {
@@ -68,6 +71,10 @@ TEST(ReportDialog, F4OpensTheReportAsUtf8TextWithCrLfLines) {
       L"\r\n" + Msg(MReportScanDate) + ThreeEngineDateText() + L"\r\n" + Msg(MReportScanId) +
       L"three-engine-scan\r\n" + Msg(MReportResource) + Utf8ToWide(Sha) + L"\r\n" +
       Msg(MReportPermalink) + L"https://www.virustotal.com/gui/file/three-engine-scan\r\n" +
+      Msg(MReportSha256) + Utf8ToWide(Sha) + L"\r\n" + Msg(MReportSha1) +
+      L"9f0c5a9e3ba4de9fbd1b1e6de9e6a56e0e6ab0a1\r\n" + Msg(MReportMd5) +
+      L"5d41402abc4b2a76b9719d911017c592\r\n" + Msg(MReportWebPage) +
+      L"https://www.virustotal.com/gui/file/" + Utf8ToWide(Sha) + L"\r\n" +
       FormatText(Msg(MReportDetections), 2, 3) + L"\r\n" + S + L"\r\n" +
       L"alpha    | Worm.Alpha\r\n" + L"Beta 2.0 | Trojan.Beta\r\n" + S + L"\r\n" + L"Gamma 3\r\n";
   EXPECT_EQ(Document, "\xEF\xBB\xBF" + WideToUtf8(Expected)) << WideToUtf8(Run.Transcript);

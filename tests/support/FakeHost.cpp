@@ -106,6 +106,11 @@ intptr_t WINAPI FakeHost::DoAdvControl(const GUID*, ADVANCED_CONTROL_COMMANDS Co
   case ACTL_REDRAWALL:
     ++Host.RedrawAllCalls;
     return 1;
+  case ACTL_SYNCHRO: {
+    const std::lock_guard Guard(Host.SynchroLock);
+    Host.Synchro.push_back(Param2);
+    return 0;
+  }
   default:
     return 0;
   }
@@ -159,6 +164,13 @@ size_t WINAPI FakeHost::DoMkTemp(wchar_t* Dest, size_t DestSize, const wchar_t*)
     Dest[Count] = 0;
   }
   return Name.size() + 1;
+}
+
+std::vector<void*> FakeHost::TakeSynchro() {
+  const std::lock_guard Guard(SynchroLock);
+  std::vector<void*> Taken;
+  Taken.swap(Synchro);
+  return Taken;
 }
 
 } // namespace vt::test

@@ -20,6 +20,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ public:
   SMALL_RECT FarRect{0, 0, 79, 24};
   bool RefuseFarRect = false;
   int RedrawAllCalls = 0;
+  // ACTL_SYNCHRO parameters in the order asked for, from any thread; TakeSynchro empties it.
+  std::vector<void*> TakeSynchro();
+  std::mutex SynchroLock;
+  std::vector<void*> Synchro;
 
   // SaveScreen hands out a new handle for the whole screen (nothing for a part of it).
   std::vector<HANDLE> SavedScreens;

@@ -108,9 +108,11 @@ tmuxc resize-window -t check -x 120 -y 36
 wait_until "the dialog to move after the resize" 10 \
   awk -v old="$before_col" '/Detected 2/ { if (index($0, "Detected") != old) found = 1 } END { exit !found }'
 
-# Esc closes the dialog; the check ends and the shell is back on the main screen.
+# Esc closes the dialog; the check ends with its verdict (detected: status 1) and the shell is
+# back on the main screen.
 tmuxc send-keys -t check Escape
-wait_until "the shell after the check" 15 has 'exit=0'
+wait_until "the shell after the check" 15 has 'exit=1'
+pane | has 'sample.com: detected by 2 of 3 engines' || fail "no verdict line after the check"
 wait_until "the prompt after the check" 5 has 'ready$'
 pane | has 'Detected 2, clean' && fail "the dialog is still on the screen after the check"
 # The pane's size is the one thing that may differ: the test resized it.
@@ -136,8 +138,9 @@ wait_until "the wait after the upload" 30 has 'Waiting for the file to be scanne
 tmuxc send-keys -t check Escape
 wait_until "the question whether to abort" 10 has 'Do you want to abort the operation?'
 tmuxc send-keys -t check Enter
-wait_until "the shell after the abort" 15 has 'exit=0'
-pane | has 'Do you want to abort' && fail "the question is still on the screen"
+wait_until "the shell after the abort" 15 has 'exit=2'
+pane | has 'unknown.bin: stopped at the question' || fail "no verdict line after the abort"
+pane | grep -q '║.*Do you want to abort' && fail "the question is still on the screen"
 
 echo "--- the report dialog as the pane showed it:"
 cat "$BUILD/tty-report-dialog.txt"

@@ -33,12 +33,12 @@ template <typename T> T Entry(HMODULE module, const char* name) {
 
 } // namespace
 
-TEST(WindowsDll, LoadsAndExportsTheSixEntryPointsByName) {
+TEST(WindowsDll, LoadsAndExportsTheSevenEntryPointsByName) {
   ASSERT_FALSE(PluginFolder().empty()) << "VT_WIN_PLUGIN_DIR is not set";
   const TLibrary plugin = LoadPlugin();
   ASSERT_TRUE(plugin) << "LoadLibrary failed: " << GetLastError();
-  for (const char* name :
-       {"GetGlobalInfoW", "SetStartupInfoW", "GetPluginInfoW", "OpenW", "ConfigureW", "ExitFARW"})
+  for (const char* name : {"GetGlobalInfoW", "SetStartupInfoW", "GetPluginInfoW", "OpenW",
+                           "ConfigureW", "ExitFARW", "ProcessSynchroEventW"})
     EXPECT_NE(Entry<void*>(plugin.get(), name), nullptr) << name;
 }
 

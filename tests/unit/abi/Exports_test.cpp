@@ -1,4 +1,4 @@
-// The built library exports the host's six entry points and nothing else.
+// The built library exports the host's seven entry points and nothing else.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Exports, LibraryExportsExactlyTheSixEntryPoints) {
+TEST(Exports, LibraryExportsExactlyTheSevenEntryPoints) {
   const std::string Library = std::string(VT_PLUGIN_DIR) + "/VirusTotal.so";
   ASSERT_TRUE(std::filesystem::exists(Library)) << Library << " is not built";
   const std::string Command = "nm -D --defined-only '" + Library + "'";
@@ -25,8 +25,9 @@ TEST(Exports, LibraryExportsExactlyTheSixEntryPoints) {
   std::string Address, Type, Name;
   while (Lines >> Address >> Type >> Name)
     Symbols.insert(Name);
-  EXPECT_EQ(Symbols, (std::set<std::string>{"ConfigureW", "ExitFARW", "GetGlobalInfoW",
-                                            "GetPluginInfoW", "OpenW", "SetStartupInfoW"}))
+  EXPECT_EQ(Symbols,
+            (std::set<std::string>{"ConfigureW", "ExitFARW", "GetGlobalInfoW", "GetPluginInfoW",
+                                   "OpenW", "ProcessSynchroEventW", "SetStartupInfoW"}))
       << Output;
 }
 

@@ -1,10 +1,11 @@
 // Dialog controls against a recording host: stored and live items, flags, texts, the delay thread.
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
+#include "framework/FarExports.h"
 #include "framework/FarListbox.h"
 #include "tests/support/TestPlugin.h"
 
@@ -215,17 +216,13 @@ TEST(FarControlsTest, AutoWidthCountsWhatTheHostShows) {
   EXPECT_EQ(dialog->AddEdit(0, 0, 12, L"")->GetAutoWidth(), 12);
 }
 
-TEST(FarControlsTest, DelayedChangeCallsOnChangeOnceAfterTheQuietPeriod) {
+TEST(FarControlsTest, DelayedChangeRunsOnChangeOnceOnTheMainThreadAfterTheQuietPeriod) {
   FakeHostWithPlugin host;
   auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
   auto* edit = dialog->AddEdit(0, 0, 10, L"");
-  std::mutex mutex;
-  std::condition_variable changed;
-  int calls = 0;
-  edit->OnChange = [&](TFarDialog::TCustomEdit&, bool&) {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++calls;
-    changed.notify_all();
+  std::vector<std::thread::id> callers;
+  edit->OnChange = [&callers](TFarDialog::TCustomEdit&, bool&) {
+    callers.push_back(std::this_thread::get_id());
   };
   edit->SetChangeDelay(50);
   EXPECT_EQ(edit->DelayedChangeThread(), nullptr);
@@ -234,14 +231,45 @@ TEST(FarControlsTest, DelayedChangeCallsOnChangeOnceAfterTheQuietPeriod) {
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(edit->DoChange());
   EXPECT_EQ(edit->DelayedChangeThread(), thread);
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return calls > 0; }));
+  // The thread asks the host (ACTL_SYNCHRO) instead of calling OnChange itself.
+  std::vector<void*> events;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    events = host.TakeSynchro();
   }
+  ASSERT_EQ(events.size(), 1u);
   // Two changes within one quiet period make one notification.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(host.TakeSynchro().empty());
+  EXPECT_TRUE(callers.empty());
+  ProcessSynchroEventInfo info{sizeof(ProcessSynchroEventInfo), SE_COMMONSYNCHRO, events[0],
+                               nullptr};
+  ProcessSynchroEventW(&info);
+  ProcessSynchroEventW(&info); // a repeated event runs nothing twice
+  EXPECT_EQ(callers, std::vector<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(FarControlsTest, ANotificationStillWaitingWhenTheEditGoesIsDropped) {
+  FakeHostWithPlugin host;
+  auto dialog = TFarDialog::Create<TFarDialog>(DialogGuid);
+  auto* edit = dialog->AddEdit(0, 0, 10, L"");
+  int calls = 0;
+  edit->OnChange = [&calls](TFarDialog::TCustomEdit&, bool&) { ++calls; };
+  edit->SetChangeDelay(1);
+  edit->DoChange();
+  std::vector<void*> events;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    events = host.TakeSynchro();
+  }
+  ASSERT_EQ(events.size(), 1u);
+  dialog->DeleteControl(edit);
+  ProcessSynchroEventInfo info{sizeof(ProcessSynchroEventInfo), SE_COMMONSYNCHRO, events[0],
+                               nullptr};
+  ProcessSynchroEventW(&info);
+  EXPECT_EQ(calls, 0);
 }
 
 TEST(FarControlsTest, DestroyingAnEditEndsItsWaitingDelayThread) {

@@ -496,3 +496,16 @@ TEST(FarDialogTest, FocusControlGivesTheFocusFlagToOneControl) {
   EXPECT_EQ(all.Dialog->HostItem(4).Flags & DIF_FOCUS, 0u);
   EXPECT_NE(all.Dialog->HostItem(1).Flags & DIF_FOCUS, 0u);
 }
+
+TEST(FarDialogTest, FocusOfARunningDialogMovesWithSetFocusAlone) {
+  // Rewriting the items would make the host rebuild them: an edit line would lose its caret.
+  TAllControls all;
+  TFarDialog::TButton* pressed = nullptr;
+  all.Dialog->Run(pressed);
+  all.Host.Sent.clear();
+  all.Dialog->FocusControl(all.Edit);
+  ASSERT_EQ(all.Host.Sent.size(), 1u);
+  EXPECT_EQ(all.Host.Sent[0].Msg, DM_SETFOCUS);
+  EXPECT_EQ(all.Host.Sent[0].Param1, 4);
+  EXPECT_NE(all.Dialog->HostItem(4).Flags & DIF_FOCUS, 0u);
+}

@@ -47,7 +47,8 @@ TEST(FarListboxTest, ANewListPointsItsHostItemAtAnEmptyRecord) {
   EXPECT_EQ(record->ItemsNumber, 0u);
   EXPECT_EQ(record->Items, nullptr);
   EXPECT_EQ(f.List->ItemIndex(), -1);
-  EXPECT_NE(f.List->Flags() & DIF_LISTNOAMPERSAND, 0u);
+  // The flag would hide the first '&' of every row ("AT&T" would read "ATT").
+  EXPECT_EQ(f.List->Flags() & DIF_LISTNOAMPERSAND, 0u);
 }
 
 TEST(FarListboxTest, ItemsKeepTheirEntriesInStepThroughAddDeleteAndGrowth) {

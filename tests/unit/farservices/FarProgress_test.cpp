@@ -186,16 +186,18 @@ TEST_F(Progress, EscAbortsSilentlyUnlessTheHandlerCallsItOff) {
   EXPECT_EQ(Asked, 2);
 }
 
-TEST_F(Progress, InputIsLeftAloneWithoutCheckEscapeAndAfterANonKeyEvent) {
+TEST_F(Progress, InputIsLeftAloneWithoutCheckEscapeAndEscIsSeenBehindOtherEvents) {
   auto Box = Make();
   TypeIntoConsole({KeyRecord(VK_ESCAPE)});
   EXPECT_NO_THROW(Box->Show(Lines));
   EXPECT_EQ(DrainConsole(), 1);
 
+  // One drawing reads the whole queue: the Esc behind the mouse events is seen now, the keys
+  // are taken, and the mouse events go back to the host's queue.
   Box->CheckEscape = true;
-  TypeIntoConsole({MouseRecord(), KeyRecord(VK_ESCAPE)});
-  EXPECT_NO_THROW(Box->Show(Lines, true)) << "the mouse event ends the look at the input";
-  EXPECT_EQ(DrainConsole(), 1);
+  TypeIntoConsole({MouseRecord(), KeyRecord('A', true, L'a'), MouseRecord(), KeyRecord(VK_ESCAPE)});
+  EXPECT_THROW(Box->Show(Lines, true), ESilentAbort);
+  EXPECT_EQ(DrainConsole(), 2);
 }
 
 TEST_F(Progress, TickCounterWrapAroundStillLetsTheNextDrawingHappen) {

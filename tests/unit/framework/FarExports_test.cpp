@@ -139,7 +139,7 @@ TEST(FarExports, ConfigureWithShortRecordReturnsFalseWithoutCallingPlugin) {
   EXPECT_TRUE(Host.Boxes.empty());
 }
 
-TEST(FarExports, PluginInfoIsBuiltOnceAndCached) {
+TEST(FarExports, PluginInfoFollowsChangesAndKeepsThePreviousAnswerReadable) {
   FakeHost Host;
   TestPluginScope Scope(Host);
   auto& Plugin = Scope.Plugin();
@@ -151,23 +151,32 @@ TEST(FarExports, PluginInfoIsBuiltOnceAndCached) {
   PluginInfo First{};
   First.StructSize = sizeof(First);
   GetPluginInfoW(&First);
+  // A changed prefix (the options dialog) or language: the host asks again and must get it.
   Plugin.PluginMenuItems = {{L"Changed", MenuGuid}};
   Plugin.Prefix = L"other";
   PluginInfo Second{};
   GetPluginInfoW(&Second);
+  PluginInfo Third{};
+  GetPluginInfoW(&Third);
 
-  EXPECT_EQ(Plugin.GetMenusCalls, 1);
+  EXPECT_EQ(Plugin.GetMenusCalls, 3);
+  ASSERT_EQ(Second.PluginMenu.Count, 1u);
+  EXPECT_STREQ(Second.PluginMenu.Strings[0], L"Changed");
+  EXPECT_STREQ(Second.CommandPrefix, L"other");
+  // The first answer is still readable (the host may not have copied it yet), and an unchanged
+  // answer reuses the copies instead of piling up new ones.
+  EXPECT_STREQ(First.PluginMenu.Strings[0], L"Check");
+  EXPECT_STREQ(First.CommandPrefix, L"vt");
+  EXPECT_EQ(Third.CommandPrefix, Second.CommandPrefix);
+  EXPECT_EQ(Third.PluginMenu.Strings, Second.PluginMenu.Strings);
   for (const PluginInfo* Info : {&First, &Second}) {
     EXPECT_EQ(Info->StructSize, sizeof(PluginInfo));
-    ASSERT_EQ(Info->PluginMenu.Count, 1u);
-    EXPECT_STREQ(Info->PluginMenu.Strings[0], L"Check");
     EXPECT_TRUE(Info->PluginMenu.Guids[0] == MenuGuid);
     ASSERT_EQ(Info->PluginConfig.Count, 2u);
     EXPECT_STREQ(Info->PluginConfig.Strings[1], L"More");
     EXPECT_EQ(Info->DiskMenu.Count, 0u);
     EXPECT_EQ(Info->DiskMenu.Guids, nullptr);
     EXPECT_EQ(Info->DiskMenu.Strings, nullptr);
-    EXPECT_STREQ(Info->CommandPrefix, L"vt");
   }
 }
 

@@ -92,6 +92,14 @@ TEST(FarModule, TempFileNameAsksMkTempWithoutPrefix) {
   EXPECT_EQ(Host.MkTempCalls, 1);
 }
 
+TEST(FarModule, ATempFileNameLongerThanTheBufferIsAskedForAgainNotCut) {
+  FakeHost Host;
+  TestPluginScope Scope(Host);
+  Host.TempName = L"/tmp/" + std::wstring(400, L'd') + L"/name.tmp";
+  EXPECT_EQ(TFarModule::TempFileName(), Host.TempName);
+  EXPECT_EQ(Host.MkTempCalls, 2);
+}
+
 TEST(FarModule, HostStringsAreIndependentCopies) {
   std::wstring Text = L"menu";
   wchar_t* Copy = TFarModule::HostString(Text);

@@ -112,7 +112,8 @@ TEST(FarHost, MacroArgumentsReachThePluginAndItsValuesComeBack) {
   ASSERT_EQ(run.Code, 0) << run.Err;
   EXPECT_TRUE(Contains(run.Out, "macro call: i:5 s:abc b:0 bin:010203 arr:[n:,d:1.5]")) << run.Out;
   EXPECT_TRUE(Contains(
-      run.Out, "OpenW returned values: s:int 5; str abc; bool 0; bin 3; [nil,dbl 1.500000]"))
+      run.Out,
+      "OpenW returned values (macro result: s:int 5; str abc; bool 0; bin 3; [nil,dbl 1.500000])"))
       << run.Out;
 }
 

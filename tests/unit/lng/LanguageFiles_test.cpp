@@ -72,13 +72,13 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {MExceptionIn, "s"},     {MSummary, "ddds"},         {MReportDetections, "dd"},
-    {MFileTooLarge, "d"},    {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
-    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MBatchConfirmMany, "d"},
-    {MBatchHashing, "dd"},   {MBatchLookingUp, "dd"},    {MBatchUploading, "dd"},
-    {MBatchPolling, "d"},    {MBatchNextRequest, "d"},   {MBatchUploadQuestion, "d"},
-    {MResultError, "s"},     {MResultsSummary, "dddd"},  {MRememberedMinutes, "d"},
-    {MRememberedHours, "d"}, {MUploadSize, "d"},
+    {MExceptionIn, "s"},         {MSummary, "ddds"},         {MReportDetections, "dd"},
+    {MFileTooLarge, "d"},        {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
+    {MSizeInvalidChar, "d"},     {MOptNumberRange, "dd"},    {MReportDialogTitle, "ssdd"},
+    {MBatchConfirmMany, "d"},    {MBatchHashing, "dd"},      {MBatchLookingUp, "dd"},
+    {MBatchUploading, "dd"},     {MBatchPolling, "d"},       {MBatchNextRequest, "d"},
+    {MBatchUploadQuestion, "d"}, {MResultError, "s"},        {MResultsSummary, "dddd"},
+    {MRememberedMinutes, "d"},   {MRememberedHours, "d"},    {MUploadSize, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -150,6 +150,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   EXPECT_NO_THROW(FormatText(File.Messages[MExceptionIn], std::wstring(L"OpenW")));
   EXPECT_NO_THROW(FormatText(File.Messages[MSummary], 1, 2, 3, std::wstring(L"2024-01-01")));
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDetections], 1, 70));
+  EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitle], std::wstring(L"VirusTotal"),
+                             std::wstring(L"setup.exe"), 3, 70));
   for (int Number : {MSizeDigitMisplaced, MSizeUnitMisplaced, MSizeInvalidChar})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
   EXPECT_NO_THROW(FormatText(File.Messages[MOptNumberRange], 1, 3600));
@@ -181,6 +183,8 @@ TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
   const std::wstring Summary =
       FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
   EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
+  // The line of the dialog's keys below it has the same columns.
+  EXPECT_LE(File.Messages[MReportKeys].size(), 66u) << WideToUtf8(File.Messages[MReportKeys]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lng, LanguageFileTest,

@@ -1,0 +1,97 @@
+// The report's texts that need no dialog: how a verdict reads, and which address the web page
+// and copy keys use.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+#include "plugin/uPlugin.h"
+#include "plugin/uReportUI.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/TestPlugin.h"
+
+using vt::test::FakeHost;
+using vt::test::TestPluginScope;
+
+namespace {
+
+class TItem final : public IVirusTotalReportItem {
+public:
+  TItem(bool ADetected, std::wstring AResult, std::wstring ANoVerdictCategory = L"-")
+      : Detected(ADetected), Result(std::move(AResult)), Category(std::move(ANoVerdictCategory)) {}
+  std::wstring GetEngine() const override { return L"Engine"; }
+  std::wstring GetVersion() const override { return L"1"; }
+  bool GetDetected() const override { return Detected; }
+  std::wstring GetResult() const override { return Result; }
+  double GetUpdate() const override { return 0; }
+  // "-" stands for an engine with a verdict.
+  std::wstring GetCategory() const override { return Category == L"-" ? L"" : Category; }
+  bool GetNoVerdict() const override { return Category != L"-"; }
+
+private:
+  bool Detected;
+  std::wstring Result;
+  std::wstring Category;
+};
+
+class ReportTextsTest : public testing::Test {
+protected:
+  ReportTextsTest() { Host.LoadLanguageFile(VT_SOURCE_DIR "/lng/VirusTotalEng.lng"); }
+  std::wstring Msg(int Number) const { return Host.Messages.at(static_cast<size_t>(Number)); }
+
+  FakeHost Host;
+  TestPluginScope Scope{Host, std::make_unique<TPlugin>()};
+};
+
+TEST_F(ReportTextsTest, VerdictSaysDetectedCleanOrNoneWhenTheEngineNamesNothing) {
+  struct TCase {
+    TItem Item;
+    std::wstring Shown;
+  };
+  const TCase Cases[] = {
+      {TItem(true, L"Trojan.X"), L"Trojan.X"},
+      {TItem(true, L""), Msg(MVerdictDetected)},
+      {TItem(false, L""), Msg(MVerdictClean)},
+      // An engine without a verdict is neither clean nor a detection, whatever its flag says.
+      {TItem(false, L"", L""), Msg(MVerdictNone)},
+      {TItem(true, L"Trojan.Old", L"timeout"), Msg(MVerdictNone) + L" (timeout)"},
+      {TItem(false, L"", L"type-\x1b[2Junsupported"),
+       Msg(MVerdictNone) + L" (type-\uFFFD[2Junsupported)"},
+      {TItem(true, L"Tro\njan"), L"Tro\uFFFDjan"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(WideToUtf8(Case.Shown));
+    EXPECT_EQ(ReportItemVerdict(Case.Item), Case.Shown);
+  }
+}
+
+// The address goes to the system's shell: it is built from a SHA-256 and nothing else.
+TEST(ReportWebAddress, IsTheFilePageOfAWellFormedSha256Only) {
+  const std::string Sha(64, 'a');
+  const std::string Upper = "ABCDEF" + std::string(58, '0');
+  struct TCase {
+    const char* Name;
+    nlohmann::json Report;
+    std::string Sha256;
+  };
+  const TCase Cases[] = {
+      {"report's SHA-256", {{"sha256", Sha}, {"resource", "other"}}, Sha},
+      {"upper case", {{"sha256", Upper}}, "abcdef" + std::string(58, '0')},
+      {"resource only", {{"resource", Sha}}, Sha},
+      {"scan id as resource", {{"resource", Sha + "-1700000000"}}, ""},
+      {"permalink only", {{"permalink", "file:///etc/passwd"}}, ""},
+      {"not hexadecimal", {{"sha256", std::string(63, 'a') + "g"}}, ""},
+      {"shell text", {{"sha256", "calc.exe & " + std::string(53, 'a')}}, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TVirusTotalReport Report(std::make_shared<const nlohmann::json>(Case.Report));
+    EXPECT_EQ(WideToUtf8(ReportSha256(Report)), Case.Sha256);
+    EXPECT_EQ(WideToUtf8(ReportWebAddress(Report)),
+              Case.Sha256.empty() ? "" : "https://www.virustotal.com/gui/file/" + Case.Sha256);
+  }
+}
+
+} // namespace
