@@ -83,11 +83,17 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
     FForceRedraw = true;
     FShown = true;
   }
+  if (&Lines != &FLines)
+    FLines = Lines;
   if (Force)
     FForceRedraw = true;
-  if (!UpdateDue())
-    return;
+  if (UpdateDue())
+    Draw();
+  if (CheckEscape)
+    CheckKeys();
+}
 
+void TFarProgress::Draw() {
   FARMESSAGEFLAGS Flags = FMSG_LEFTALIGN;
   if (FForceRedraw)
     FForceRedraw = false;
@@ -97,9 +103,9 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
   // Equal widths keep the box the same size from one drawing to the next; the title is only cut.
   const std::size_t Width = static_cast<std::size_t>(FLineWidth);
   std::vector<std::wstring> BoxLines;
-  BoxLines.reserve(Lines.size());
-  for (std::size_t I = 0; I < Lines.size(); ++I) {
-    std::wstring Line = Lines[I];
+  BoxLines.reserve(FLines.size());
+  for (std::size_t I = 0; I < FLines.size(); ++I) {
+    std::wstring Line = FLines[I];
     if (Line.size() > Width)
       Line.resize(Width);
     else if (I > 0)
@@ -109,12 +115,12 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
 
   FLastUpdate = TickSource();
   Message(BoxLines, Flags, 0);
+}
 
-  if (!CheckEscape)
-    return;
-  // Everything pending is read at each drawing, so that an Esc behind mouse moves, focus changes
-  // or a resize is seen now rather than one record per drawing later. Keys were typed at the
-  // box and are dropped; every other record is the host's (a window-size record restarts its
+void TFarProgress::CheckKeys() {
+  // Everything pending is read at each look, so that an Esc behind mouse moves, focus changes
+  // or a resize is seen now rather than one record per look later. Keys were typed at the box
+  // and are dropped; every other record is the host's (a window-size record restarts its
   // drawing) and goes back to its queue, in order.
   bool Escape = false;
   std::vector<INPUT_RECORD> ForHost;
@@ -133,9 +139,27 @@ void TFarProgress::Show(const std::vector<std::wstring>& Lines, bool Force) {
     FForceRedraw = true;
     if (OnAbort)
       OnAbort(*this, Abort);
-    if (Abort)
+    if (Abort) {
+      // Further presses of the same impatience must not answer the next box.
+      DiscardPendingKeys();
       throw ESilentAbort();
+    }
   }
+}
+
+void TFarProgress::Poll() {
+  if (FShown)
+    Show(FLines, false);
+  else if (CheckEscape)
+    CheckKeys();
+}
+
+void TFarProgress::DiscardPendingKeys() {
+  // Only keys: a window-size record is the host's own business, and taking it away would leave
+  // the host's drawing stopped until the operation ends. What follows it stays queued too.
+  INPUT_RECORD Record{};
+  while (Console::PeekInput(Record) && Record.EventType == KEY_EVENT)
+    Console::ReadInput(Record, false);
 }
 
 void TFarProgress::Hide() {

@@ -27,7 +27,15 @@ public:
 
   // Lines[0] is the box title. Force draws even within the interval. With CheckEscape set, an
   // Esc in the console input that OnAbort does not call off raises ESilentAbort.
+  // Keys are looked at on every call, drawn or not, so that Esc is seen as soon as it is pressed.
   void Show(const std::vector<std::wstring>& Lines, bool Force = false);
+  // Show with the lines last shown, while a long step has nothing new to say: the box is redrawn
+  // when due (after another box painted over it, say) and Esc is looked for.
+  void Poll();
+  // Drops the keys at the head of the console input (typed at a progress box, which ignores all
+  // but Esc), so that an Esc pressed as a step ended does not dismiss the box or dialog that
+  // follows. Stops at the first event of another kind.
+  static void DiscardPendingKeys();
   void Hide();
   // The next drawing is a full one, at once.
   void Invalidate();
@@ -45,6 +53,10 @@ public:
   int LineWidth() const { return FLineWidth; }
 
 private:
+  void Draw();
+  void CheckKeys();
+
+  std::vector<std::wstring> FLines;
   std::wstring FSavedTitle;
   HANDLE FSavedScreen = nullptr;
   std::int64_t FLastUpdate = -1;

@@ -13,11 +13,12 @@ struct TFileEntry {
   bool Directory = false;
   bool Hidden = false;
   bool System = false;
+  bool Special = false; // a device, pipe or socket: no content of its own to read
 };
 
 // Looks up the entry that Path names (no wildcards). False when there is none.
 // On Linux a name beginning with "." counts as hidden, and anything that is neither a regular
-// file nor a directory (device, socket, pipe) as a system entry.
+// file nor a directory (device, socket, pipe) as a special entry.
 bool FindFileEntry(const std::wstring& path, TFileEntry& entry);
 
 // A file opened for reading; other programs may read it but (where the system allows it) not

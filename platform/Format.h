@@ -8,9 +8,15 @@
 
 #include "platform/Exception.h"
 
+// Raises EFormatError for a width or precision written in the format beyond what any text needs.
+void CheckFormatWidths(const std::wstring& format);
+
 // Formats a printf-style wide format (%d, %s, %-*.*s, %%). A conversion that does not fit
-// its argument, or a missing argument, raises EFormatError instead of undefined behaviour.
-template <typename... Args> std::wstring FormatText(const std::wstring& format, const Args&... args) {
+// its argument, a missing argument, or a width written in the format above 1000 raises
+// EFormatError instead of undefined behaviour or an enormous text.
+template <typename... Args>
+std::wstring FormatText(const std::wstring& format, const Args&... args) {
+  CheckFormatWidths(format);
   try {
     return fmt::sprintf(format, args...);
   } catch (const fmt::format_error& e) {

@@ -16,15 +16,29 @@ enum class THttpTransferKind { Read, Written };
 using THttpTransferHook =
     std::function<void(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength)>;
 
+// Called on the requesting thread at least every 100 ms for as long as the exchange lasts,
+// whether or not data moves (connecting, sending, waiting for the answer), so that the caller can
+// redraw and notice the user's keys. It may raise: the exchange is abandoned at once and the
+// exception leaves HttpPerform unchanged.
+using THttpWaitHook = std::function<void()>;
+
 struct THttpRequest {
   std::string Method = "GET"; // "GET" or "POST"
   std::string Url;            // https only: a key in the query or body never travels in the clear
   std::string_view Body;      // borrowed, not copied: it must outlive HttpPerform
   std::string ContentType;    // sent with a POST
   std::vector<std::string> Headers; // further header lines ("Name: value"), sent as they are
-  std::string CaBundle;       // a PEM file of roots to trust instead of the system's; "" = system's
+  std::string CaBundle; // a PEM file of roots to trust instead of the system's; "" = system's
+  // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy. A proxy
+  // only ever tunnels (CONNECT): it sees the host name, never the request or the key.
+  std::string Proxy;
   std::chrono::milliseconds ReceiveTimeout{90000}; // longest wait for the connection or for data
+  // Longest time for the whole exchange, however steadily data trickles in; 0: no limit.
+  std::chrono::milliseconds Deadline{0};
+  // A response body announced or grown beyond this ends the exchange (TooLarge); -1: no limit.
+  int64_t MaxResponseBytes = -1;
   THttpTransferHook OnTransfer;
+  THttpWaitHook OnWait;
 };
 
 // Either a complete response (status and body, whatever the status) or a failed exchange with
@@ -35,8 +49,9 @@ struct THttpResult {
   std::string Body;
   int ErrorCode = 0; // the transport's own code; 0 when it gave none
   std::wstring Error;
+  bool TooLarge = false; // not completed: the body exceeded MaxResponseBytes
 };
 
 // Performs one request on a connection of its own: certificate and host name always verified,
-// redirections returned as they are, no proxy.
+// redirections returned as they are, through the proxy the request names (see Proxy).
 THttpResult HttpPerform(const THttpRequest& Request);

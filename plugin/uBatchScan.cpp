@@ -148,6 +148,18 @@ void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
   }
 }
 
+std::shared_ptr<IVirusTotal> TBatchScan::NewClient() {
+  TOptions& Options = FPlugin.Options();
+  std::shared_ptr<IVirusTotal> Client =
+      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
+  // Esc is looked for while the service is slow to answer, not only while data moves.
+  Client->SetOnWaiting([this](IVirusTotal&) {
+    if (FPlugin.Progress)
+      FPlugin.Progress->Poll();
+  });
+  return Client;
+}
+
 void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report) {
   Item.State = TBatchItem::Reported;
   Item.Report = std::move(Report);
@@ -168,7 +180,7 @@ void TBatchScan::LookUpAll() {
     if (Item.State == TBatchItem::Pending)
       Wanted.push_back(&Item);
   const int64_t MaxAge = static_cast<int64_t>(FPlugin.Options().GetCacheHours()) * 3600;
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = NewClient();
   for (size_t i = 0; i < Wanted.size(); ++i) {
     TBatchItem& Item = *Wanted[i];
     if (auto Known = FStore.Find(Item.Sha256, MaxAge, TReportStore::Now())) {
@@ -256,7 +268,7 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
           break;
       }
     }
-    std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+    std::shared_ptr<IVirusTotal> Client = NewClient();
     Client->SetOnUploadProgress([&](IVirusTotal&, int64_t Position, int64_t All) {
       Show(Phase, &Item, FPlugin.Progress->ProgressBar(Position, All), false);
     });
@@ -288,7 +300,7 @@ void TBatchScan::PollAll() {
     return;
   if (FUploaded)
     FPlugin.Wait(FPlugin.Options().GetInitialScanTime(), Msg(MProgressWaitingScan));
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(FPlugin.Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = NewClient();
   while (!Waiting.empty()) {
     const std::wstring Phase =
         FormatText(Msg(MBatchPolling), static_cast<int>(Waiting.size()));

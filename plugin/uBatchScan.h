@@ -59,6 +59,7 @@ private:
   void Pace(const std::wstring& Phase, const TBatchItem& Item);
   void Show(const std::wstring& Phase, const TBatchItem* Item, const std::wstring& Detail,
             bool Force);
+  std::shared_ptr<IVirusTotal> NewClient();
   void Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report);
   void Fail(TBatchItem& Item, const std::exception& E);
 

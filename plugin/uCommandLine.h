@@ -10,3 +10,6 @@ std::wstring TrimControlChars(const std::wstring& Text);
 // follows the closing quote is dropped). Without a closing quote the text is taken as typed,
 // unless it ends in a quote. A text not starting with a quote is returned unchanged.
 std::wstring UnquoteCommandLine(const std::wstring& Text);
+
+// The path of Name, a relative path typed by the user, in the panel folder Directory.
+std::wstring InPanelFolder(const std::wstring& Directory, const std::wstring& Name);

@@ -68,12 +68,12 @@ private:
 // all of it.
 class TFileData : public TMemoryStream {
 public:
-  // The file's path as the check was given it, for the boxes that name the file.
-  std::wstring Name;
   // The file's size; Size() is the number of bytes kept.
   std::uint64_t FileSize = 0;
   // Lowercase hexadecimal SHA-256 of the whole file; empty when it was not computed on reading.
   std::wstring Sha256;
   // The upload limit in force when the file was read; -1 when none was taken.
   std::int64_t UploadLimit = -1;
+  // The file's name as the user gave it, for messages about it.
+  std::wstring FileName;
 };

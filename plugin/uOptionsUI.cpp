@@ -314,7 +314,7 @@ void TOptionsDialog::Clear() {
 }
 
 TFarDialog::TControl* TOptionsDialog::Validate() {
-  const auto Refuse = [this](TControl* Control, std::vector<std::wstring> Lines) {
+  const auto Refuse = [](TControl* Control, std::vector<std::wstring> Lines) {
     Lines.insert(Lines.begin(), GetMessageText(MTitle));
     Lines.push_back(GetMessageText(MOK));
     Message(Lines, FMSG_WARNING, 1);

@@ -49,10 +49,13 @@ public:
   bool CheckFileData(const std::wstring& FileName, TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> ObtainReport(TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource);
+  // Both give the service's "not found" answer as it is (for ReportOfScan to tell the user), and
+  // none only when the user gave up a refused request.
   std::shared_ptr<IVirusTotalScan> RequestRescan(const std::wstring& Resource);
   std::shared_ptr<IVirusTotalScan> GetVirusTotalScan(TFileData& Data);
-  // The report of a scan the service accepted, fetched after the initial scan time. No scan
-  // ends the request without a word; a scan without an identifier, after a box saying so.
+  // The report of a scan the service accepted, fetched after the initial scan time. A scan the
+  // service turned down, one without an identifier and a report still not found end the request
+  // after a box saying which; no scan at all (the user gave up) ends it without a word.
   std::shared_ptr<IVirusTotalReport> ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan);
   // Tells the user about a failed request; true when the user chose to wait and try again.
   bool HandleServiceError(const std::exception& E);

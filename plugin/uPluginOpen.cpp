@@ -40,6 +40,14 @@ std::wstring UnquoteCommandLine(const std::wstring& Text) {
   return Text.back() == L'"' ? Content : Text;
 }
 
+std::wstring InPanelFolder(const std::wstring& Directory, const std::wstring& Name) {
+  // On Windows a name starting with one backslash is rooted at the folder's drive.
+  if (NativePathRules() == TPathRules::Windows && !Name.empty() && Name[0] == L'\\' &&
+      Directory.size() >= 2 && Directory[1] == L':')
+    return Directory.substr(0, 2) + Name;
+  return IncludeTrailingPathDelimiter(Directory) + Name;
+}
+
 HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   LoadOptions();
   switch (OpenFrom) {
@@ -115,6 +123,13 @@ bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
       Path = Name;
       HasPath = true;
     }
+  }
+  // A name that is no item of a folder panel (a relative path such as "sub/a.txt" or "..\\x", or
+  // a file the panel does not list) names a file in the panel's folder.
+  if (!HasPath && Index < 0 && !FileName.empty() && (Panel.Flags() & PFLAGS_PLUGIN) == 0 &&
+      !Panel.Directory().empty()) {
+    Path = InPanelFolder(Panel.Directory(), FileName);
+    HasPath = true;
   }
   if (HasPath)
     return ScanFile(Path);

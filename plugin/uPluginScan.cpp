@@ -1,5 +1,6 @@
 // The scan workflow: read and hash a file, look it up, upload it, wait, poll, show the report.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/FarProgress.h"
@@ -52,18 +53,84 @@ std::wstring ExceptionText(const std::exception& E) {
   return Utf8ToWide(E.what());
 }
 
+// A v2 rescan refused to a public key: the rescan handler offers another way. Anywhere else it
+// ends the request without a word, as any abort does.
+class ERescanRefused : public ESilentAbort {};
+
+// 1536 -> "1.5 KB", 33554432 -> "32 MB": one decimal at most, none when it is 0.
+std::wstring SizeText(int64_t Size) {
+  static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
+  double Value = static_cast<double>(std::max<int64_t>(Size, 0));
+  size_t Unit = 0;
+  while (Value >= 1024 && Unit + 1 < std::size(Units)) {
+    Value /= 1024;
+    ++Unit;
+  }
+  const double Tenths = std::round(Value * 10);
+  const std::wstring Number = Unit == 0 || std::fmod(Tenths, 10) == 0
+                                  ? std::to_wstring(static_cast<int64_t>(std::round(Value)))
+                                  : FormatText(L"%.1f", Tenths / 10);
+  return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
+}
+
+// What the service takes on the interface in use: its own limit for the body that carries Size
+// bytes (a v3 body above the direct limit goes through the upload URL and its larger limit).
+int64_t ServiceLimitFor(TOptions& Options, int64_t Size) {
+  const int32_t Version = Options.GetApiVersion();
+  const int64_t Body = VirusTotalUploadBodySize(Version, Options.GetApiKey(), Size);
+  return Body > VirusTotalDirectUploadLimit ? VirusTotalUploadLimit(Version)
+                                            : VirusTotalDirectUploadLimit;
+}
+
+bool WithinServiceLimit(TOptions& Options, int64_t Size) {
+  return VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size) <=
+         ServiceLimitFor(Options, Size);
+}
+
+// The name without its folder: the box names the file the user picked, not the whole path.
+std::wstring NameOf(const std::wstring& FileName) {
+  const size_t Slash = FileName.find_last_of(L"\\/");
+  return Slash == std::wstring::npos ? FileName : FileName.substr(Slash + 1);
+}
+
+void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size) {
+  TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLarge),
+                                   NameOf(Data.FileName), SizeText(Size),
+                                   SizeText(ServiceLimitFor(Options, Size))));
+}
+
+// A client of the interface and proxy the settings name, whose requests keep the progress box
+// alive: redrawn when due and Esc looked for while the service is slow to answer, not only while
+// data moves.
+std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
+  TOptions& Options = Plugin.Options();
+  std::shared_ptr<IVirusTotal> Client =
+      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
+  Client->SetOnWaiting([&Plugin](IVirusTotal&) {
+    if (Plugin.Progress)
+      Plugin.Progress->Poll();
+  });
+  return Client;
+}
+
 // Repeats a request while the service answers "queued" or the user chooses to wait out a
 // refusal; ready answers are the result, "not found" gives none, anything else is an error.
-template <class TAnswer, class TRequest>
-std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
-                                       TRequest&& Request) {
+// Handle decides about a failed request: true to try again; it may raise to end the request.
+// NotFound, when given, receives the "not found" answer for the caller's box.
+template <class TAnswer, class TRequest, class THandler>
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg, TRequest&& Request,
+                                       THandler&& Handle,
+                                       std::shared_ptr<TAnswer>* NotFound = nullptr) {
   std::shared_ptr<TAnswer> Answer;
   for (;;) {
     Answer.reset();
     try {
       Answer = Request();
+    } catch (const ESilentAbort&) {
+      // The user confirmed the abort question: that was the last word.
+      throw;
     } catch (const std::exception& E) {
-      if (!Plugin.HandleServiceError(E))
+      if (!Handle(E))
         throw ESilentAbort();
     }
     if (Answer && Answer->GetStatus() != vtsQueued)
@@ -74,11 +141,21 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
   case vtsReady:
     return Answer;
   case vtsNotFound:
+    if (NotFound)
+      *NotFound = Answer;
     return nullptr;
   default:
     TFarModule::ShowError(TFarModule::GetMessageText(MUnexpectedStatus));
     throw ESilentAbort();
   }
+}
+
+template <class TAnswer, class TRequest>
+std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
+                                       TRequest&& Request) {
+  return RepeatRequest<TAnswer>(
+      Plugin, Msg, std::forward<TRequest>(Request),
+      [&Plugin](const std::exception& E) { return Plugin.HandleServiceError(E); });
 }
 
 } // namespace
@@ -106,6 +183,8 @@ void TPlugin::ProgressStop() {
 }
 
 void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
+  // A second Esc pressed in the same breath must not answer the question for the user.
+  TFarProgress::DiscardPendingKeys();
   Abort = Message({GetMessageText(MTitle), GetMessageText(MAbortQuestion), GetMessageText(MYes),
                    GetMessageText(MNo)},
                   FMSG_WARNING, 2, HelpMessages) == 0;
@@ -120,19 +199,29 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   if (Options().GetApiKey().empty() && !AskForApiKey())
     return false;
 
+  // Hidden and system files are checked like any other: malware likes to hide.
   TFileEntry Entry;
-  if (!FindFileEntry(FileName, Entry) || Entry.Hidden || Entry.System) {
+  if (!FindFileEntry(FileName, Entry)) {
     Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), FileName, GetMessageText(MOK)},
             FMSG_WARNING, 1);
     return false;
   }
-  if (Entry.Directory || Entry.Size == 0)
+  // Nothing to check is no error, but the user asked and gets an answer.
+  if (Entry.Directory || Entry.Special) {
+    Message({GetMessageText(MTitle), GetMessageText(MNotAFile), FileName, GetMessageText(MOK)}, 0,
+            1);
     return false;
+  }
+  if (Entry.Size == 0) {
+    Message({GetMessageText(MTitle), GetMessageText(MFileIsEmpty), FileName, GetMessageText(MOK)},
+            0, 1);
+    return false;
+  }
 
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
-  Data.Name = FileName;
+  Data.FileName = FileName;
   {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
@@ -213,6 +302,12 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
   }
+  // The service's own limit counts the whole body it receives: refused here, before the upload,
+  // rather than by the service after it.
+  if (!WithinServiceLimit(Options(), Size)) {
+    ShowServiceTooLarge(Options(), Data, Size);
+    return nullptr;
+  }
   if (!ConfirmUpload(Data, SkipLookup))
     return nullptr;
 
@@ -221,21 +316,39 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
 
 std::shared_ptr<IVirusTotalReport>
 TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
-  if (!Scan || Scan->GetStatus() != vtsReady)
+  if (!Scan)
     throw ESilentAbort();
+  if (Scan->GetStatus() != vtsReady) {
+    // The service turned the upload or rescan down ("not found"): say so, with its words.
+    std::vector<std::wstring> Lines = {GetMessageText(MTitle), GetMessageText(MScanRefused)};
+    if (const std::wstring Said = Scan->GetVerboseMsg(); !Said.empty())
+      Lines.push_back(Said);
+    Lines.push_back(GetMessageText(MOK));
+    TFarProgress::DiscardPendingKeys();
+    Message(Lines, FMSG_WARNING, 1);
+    throw ESilentAbort();
+  }
   if (Scan->GetScanId().empty()) {
+    TFarProgress::DiscardPendingKeys();
     ShowError(GetMessageText(MNoScanId));
     throw ESilentAbort();
   }
   Wait(Options().GetInitialScanTime(), GetMessageText(MProgressWaitingScan));
-  return RetrieveReport(Scan->GetScanId());
+  std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Scan->GetScanId());
+  if (!Report) {
+    // The scan was accepted but its report is not there (yet): the user may try again later.
+    TFarProgress::DiscardPendingKeys();
+    ShowError(GetMessageText(MReportNotReady));
+    throw ESilentAbort();
+  }
+  return Report;
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& Resource) {
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   return RepeatRequest<IVirusTotalReport>(*this, Retrieving,
                                           [&] { return Client->GetFileReport(Resource); });
 }
@@ -244,32 +357,66 @@ std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Reso
   TProgressOwnership Ownership(*this);
   const std::wstring Rescanning = GetMessageText(MProgressRescanning);
   ProgressMessage(Rescanning, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
-  return RepeatRequest<IVirusTotalScan>(*this, Rescanning,
-                                        [&] { return Client->RescanFile(Resource); });
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
+  std::shared_ptr<IVirusTotalScan> NotFound;
+  std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
+      *this, Rescanning, [&] { return Client->RescanFile(Resource); },
+      [this](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalRescanRefusedError*>(&E))
+          throw ERescanRefused();
+        return HandleServiceError(E);
+      },
+      &NotFound);
+  return Scan ? Scan : NotFound;
 }
 
 std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
   TProgressOwnership Ownership(*this);
   const std::wstring Uploading = GetMessageText(MProgressUploading);
   ProgressMessage(Uploading, true);
-  std::shared_ptr<IVirusTotal> Client = CreateVirusTotal(Options().GetApiKey());
+  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   Client->SetOnUploadProgress([this, &Uploading](IVirusTotal&, int64_t Position, int64_t Total) {
     ProgressUpdate(Uploading, Position, Total, false);
   });
-  return RepeatRequest<IVirusTotalScan>(*this, Uploading, [&] {
-    Data.Rewind();
-    return Client->UploadStream(Data.Stream());
-  });
+  std::shared_ptr<IVirusTotalScan> NotFound;
+  std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
+      *this, Uploading,
+      [&] {
+        Data.Rewind();
+        return Client->UploadStream(Data.Stream());
+      },
+      [this, &Data](const std::exception& E) {
+        if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {
+          ShowServiceTooLarge(
+              Options(), Data,
+              static_cast<int64_t>(std::max<std::uint64_t>(Data.FileSize, Data.Size())));
+          return false;
+        }
+        return HandleServiceError(E);
+      },
+      &NotFound);
+  return Scan ? Scan : NotFound;
 }
 
 bool TPlugin::HandleServiceError(const std::exception& E) {
+  // An Esc pressed while the request failed is no answer to the box that says so.
+  TFarProgress::DiscardPendingKeys();
   if (dynamic_cast<const EVirusTotalThrottlingError*>(&E))
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
                    FMSG_WARNING, 2, HelpMessages) == 0;
+  if (dynamic_cast<const EVirusTotalKeyRefusedError*>(&E)) {
+    ShowError(GetMessageText(MKeyRefused));
+    return false;
+  }
   if (dynamic_cast<const EVirusTotalPrivilegesError*>(&E)) {
     ShowError(GetMessageText(MNoPrivileges));
+    return false;
+  }
+  if (dynamic_cast<const EVirusTotalUnavailableError*>(&E)) {
+    Message({GetMessageText(MTitle), GetMessageText(MServiceUnavailable), ExceptionText(E),
+             GetMessageText(MOK)},
+            FMSG_WARNING, 1);
     return false;
   }
   ShowError(ExceptionText(E));
@@ -292,11 +439,13 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   }
 }
 
-std::shared_ptr<IVirusTotalReport>
-TPlugin::ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
-                    TFileData* Data, int64_t RememberedAt, bool Remember) {
+std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileName,
+                                                       std::shared_ptr<IVirusTotalReport> Report,
+                                                       TFileData* Data, int64_t RememberedAt,
+                                                       bool Remember) {
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
+  TFarProgress::DiscardPendingKeys();
   auto Dialog = TFarDialog::Create<TReportDialog>();
   Dialog->FileName = FileName;
   Dialog->Report = std::move(Report);
@@ -328,7 +477,25 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
   TProgressOwnership Ownership(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
-    Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    try {
+      Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+    } catch (const ERescanRefused&) {
+      // The v2 interface keeps rescans for private keys: the held bytes can go up again instead.
+      TFileData* Data = Dialog.FileData;
+      const bool CanUpload = Data && Data->FileSize > 0 && Data->Size() == Data->FileSize &&
+                             static_cast<int64_t>(Data->FileSize) <= Options().MaxFileSize() &&
+                             WithinServiceLimit(Options(), static_cast<int64_t>(Data->FileSize));
+      if (!CanUpload) {
+        ShowError(GetMessageText(MRescanNeedsPrivateKey));
+        throw ESilentAbort();
+      }
+      if (Message({GetMessageText(MTitle), GetMessageText(MRescanNeedsPrivateKey),
+                   GetMessageText(MRescanUploadInstead), GetMessageText(MUploadAgain),
+                   GetMessageText(MCancel)},
+                  FMSG_WARNING, 2) != 0)
+        throw ESilentAbort();
+      Report = ObtainReport(*Data, true);
+    }
   } else {
     Report = ObtainReport(*Dialog.FileData, true);
   }

@@ -23,9 +23,9 @@ void AppendText(std::vector<std::wstring>& Lines, int Number) {
 // The first lines of both boxes: what is asked or was refused, and for which file.
 std::vector<std::wstring> FileLines(const TFileData& Data, bool Rescan) {
   std::vector<std::wstring> Lines{TFarModule::GetMessageText(MTitle)};
-  AppendText(Lines, Rescan ? MUploadAgain : MUploadUnknown);
-  if (!Data.Name.empty())
-    Lines.push_back(Data.Name);
+  AppendText(Lines, Rescan ? MRescanByUpload : MUploadUnknown);
+  if (!Data.FileName.empty())
+    Lines.push_back(Data.FileName);
   return Lines;
 }
 

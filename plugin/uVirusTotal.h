@@ -147,6 +147,14 @@ VT_DECLARE_EXCEPTION(EVirusTotalError, Exception);
 VT_DECLARE_EXCEPTION(EVirusTotalThrottlingError, EVirusTotalError);
 // The key lacks the right for the request (HTTP 403).
 VT_DECLARE_EXCEPTION(EVirusTotalPrivilegesError, EVirusTotalError);
+// The service does not accept the key at all (v2: 403 on a look-up or upload; v3: 401).
+VT_DECLARE_EXCEPTION(EVirusTotalKeyRefusedError, EVirusTotalPrivilegesError);
+// A rescan refused to the key (v2: 403, rescans are for private keys only).
+VT_DECLARE_EXCEPTION(EVirusTotalRescanRefusedError, EVirusTotalPrivilegesError);
+// The request's body is above what the service takes (HTTP 413).
+VT_DECLARE_EXCEPTION(EVirusTotalTooLargeError, EVirusTotalError);
+// The service failed or is down for the moment (HTTP 5xx).
+VT_DECLARE_EXCEPTION(EVirusTotalUnavailableError, EVirusTotalError);
 
 class IVirusTotal;
 
@@ -154,6 +162,10 @@ class IVirusTotal;
 // May raise (a cancelled progress box does): the exchange is aborted and the exception goes on.
 using TVirusTotalProgress =
     std::function<void(IVirusTotal& Sender, int64_t Position, int64_t Total)>;
+
+// Called at least every 100 ms while a request is under way, whether or not data moves. May raise
+// (a cancelled progress box does): the exchange is abandoned and the exception goes on.
+using TVirusTotalWaiting = std::function<void(IVirusTotal& Sender)>;
 
 class IVirusTotal {
 public:
@@ -163,6 +175,7 @@ public:
   virtual TVirusTotalProgress GetOnUploadProgress() const = 0;
   virtual void SetOnDownloadProgress(TVirusTotalProgress Value) = 0;
   virtual void SetOnUploadProgress(TVirusTotalProgress Value) = 0;
+  virtual void SetOnWaiting(TVirusTotalWaiting Value) = 0;
 
   // Resource: a lowercase hexadecimal SHA-256, or a scan_id from an upload or rescan.
   virtual std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) = 0;
@@ -173,5 +186,19 @@ public:
 };
 
 // A client of the service for one API key. The environment variables VT_API_URL (base address)
-// and, on Linux, VT_CA_BUNDLE (a PEM file of roots to trust instead of the system's) are read here.
+// and, on Linux, VT_CA_BUNDLE (a PEM file of roots to trust instead of the system's) are read here,
+// and so are VT_RECEIVE_TIMEOUT_MS and VT_REQUEST_DEADLINE_MS (shorter waits for the stand-ins).
 std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey);
+// The same for the interface ApiVersion (2, or 3 for the current one; anything else is 2),
+// through Proxy ("" = the system's settings, "direct", or "http://host:port").
+std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_t ApiVersion,
+                                              const std::wstring& Proxy);
+
+// What the service takes in one request body (multipart upload included): 32 MB directly, and
+// with v3 up to 650 MB through a one-use upload URL.
+inline constexpr int64_t VirusTotalDirectUploadLimit = 33554432;
+inline constexpr int64_t VirusTotalLargeUploadLimit = 681574400;
+// The size of the body that uploads FileSize bytes on the interface ApiVersion with this key.
+int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize);
+// The largest body the interface takes: the direct limit for v2, the upload URL's for v3.
+int64_t VirusTotalUploadLimit(int32_t ApiVersion);

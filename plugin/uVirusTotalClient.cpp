@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <streambuf>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "platform/Text.h"
 #include "plugin/uGUID.h"
 #include "plugin/uVirusTotalRequest.h"
+#include "plugin/uVirusTotalV3Client.h"
 
 namespace {
 
@@ -81,6 +83,22 @@ private:
   std::array<char, 1 << 16> Buffer{};
 };
 
+// The upload of a body is given this many bytes a second on top of the deadline, so that only a
+// link slower than any the service can be used over runs out of time.
+constexpr int64_t SlowestUploadBytesPerSecond = 8 * 1024;
+
+// A positive number of milliseconds from the environment, or none.
+std::optional<std::chrono::milliseconds> MillisecondsFromEnvironment(const char* Name) {
+  const char* text = std::getenv(Name);
+  if (!text || !*text)
+    return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != 0 || value <= 0)
+    return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
 std::string TrimmedBase(std::string Url) {
   while (!Url.empty() && Url.back() == '/')
     Url.pop_back();
@@ -98,11 +116,37 @@ TVirusTotalEndpoint TVirusTotalEndpoint::FromEnvironment() {
   if (const char* bundle = std::getenv("VT_CA_BUNDLE"); bundle && *bundle)
     endpoint.CaBundle = bundle;
 #endif
+  if (const auto wait = MillisecondsFromEnvironment("VT_RECEIVE_TIMEOUT_MS"))
+    endpoint.ReceiveTimeout = *wait;
+  if (const auto deadline = MillisecondsFromEnvironment("VT_REQUEST_DEADLINE_MS"))
+    endpoint.Deadline = *deadline;
   return endpoint;
 }
 
 std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey) {
   return std::make_shared<TVirusTotal>(ApiKey, TVirusTotalEndpoint::FromEnvironment());
+}
+
+std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_t ApiVersion,
+                                              const std::wstring& Proxy) {
+  TVirusTotalEndpoint endpoint = TVirusTotalEndpoint::FromEnvironment();
+  endpoint.Proxy = WideToUtf8(Proxy);
+  if (ApiVersion == 3)
+    return std::make_shared<TVirusTotalV3>(ApiKey, std::move(endpoint));
+  return std::make_shared<TVirusTotal>(ApiKey, std::move(endpoint));
+}
+
+int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize) {
+  // The boundary's length is fixed: any GUID gives the size of every upload's frame.
+  const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
+  std::istringstream empty;
+  const std::string frame = ApiVersion == 3 ? VirusTotalV3MultipartBody(boundary, empty)
+                                            : VirusTotalMultipartBody(boundary, ApiKey, empty);
+  return static_cast<int64_t>(frame.size()) + FileSize;
+}
+
+int64_t VirusTotalUploadLimit(int32_t ApiVersion) {
+  return ApiVersion == 3 ? VirusTotalLargeUploadLimit : VirusTotalDirectUploadLimit;
 }
 
 TVirusTotal::TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
@@ -121,9 +165,13 @@ std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring
       ExecuteRequest(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt));
 }
 
+std::unique_ptr<std::streambuf> VirusTotalOpenUpload(const std::wstring& FileName) {
+  return std::make_unique<TSharedReadFile>(FileName);
+}
+
 std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadFile(const std::wstring& FileName) {
-  TSharedReadFile file(FileName);
-  std::istream stream(&file);
+  const std::unique_ptr<std::streambuf> file = VirusTotalOpenUpload(FileName);
+  std::istream stream(file.get());
   return UploadStream(stream);
 }
 
@@ -136,7 +184,8 @@ std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(std::istream& Stream)
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::RescanFile(const std::wstring& Resource) {
   return std::make_shared<TVirusTotalScan>(
-      PostForm(Endpoint.BaseUrl + "/vtapi/v2/file/rescan", VirusTotalRescanBody(ApiKey, Resource)));
+      ExecuteRequest(Endpoint.BaseUrl + "/vtapi/v2/file/rescan",
+                     VirusTotalRescanBody(ApiKey, Resource), {}, /*RescanRequest=*/true));
 }
 
 TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string& Text,
@@ -146,7 +195,7 @@ TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string&
 
 TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
                                             std::optional<std::string_view> Body,
-                                            const std::string& ContentType) {
+                                            const std::string& ContentType, bool RescanRequest) {
   THttpRequest request;
   request.Url = Url;
   if (Body) {
@@ -155,7 +204,15 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.CaBundle = Endpoint.CaBundle;
+  request.Proxy = Endpoint.Proxy;
   request.ReceiveTimeout = Endpoint.ReceiveTimeout;
+  request.Deadline = Endpoint.Deadline;
+  if (Body)
+    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->size()) * 1000 /
+                                                  SlowestUploadBytesPerSecond);
+  request.MaxResponseBytes = Endpoint.MaxResponseBytes;
+  if (OnWaiting)
+    request.OnWait = [this] { OnWaiting(*this); };
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     SocketStatusHook(Kind, Bytes, ContentLength);
   };
@@ -164,6 +221,8 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   DownloadedBytes = 0;
 
   const THttpResult result = HttpPerform(request);
+  if (result.TooLarge)
+    throw EVirusTotalError(L"Incorrect response");
   if (!result.Completed)
     throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
                                                                           : L"Connection failed");
@@ -175,8 +234,15 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url,
   case 400:
     throw EVirusTotalError(L"Incorrect request");
   case 403:
-    throw EVirusTotalPrivilegesError(L"Not enough privileges");
+    // v2 says no more: for a rescan it is the private-key-only rule, otherwise the key itself.
+    if (RescanRequest)
+      throw EVirusTotalRescanRefusedError(L"Not enough privileges");
+    throw EVirusTotalKeyRefusedError(L"Not enough privileges");
+  case 413:
+    throw EVirusTotalTooLargeError(L"Request too large");
   default:
+    if (result.Status >= 500 && result.Status <= 599)
+      throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
     throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
   }
   return VirusTotalParseBody(result.Body);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -14,10 +16,18 @@ struct TVirusTotalEndpoint {
   std::string BaseUrl = "https://www.virustotal.com";
   std::string CaBundle; // a PEM file replacing the system's roots; empty: the system's
   std::chrono::milliseconds ReceiveTimeout{90000};
+  // The whole exchange of a request without a body; a body adds time for its upload.
+  std::chrono::milliseconds Deadline{120000};
+  // An answer is a report of a few kilobytes: anything far larger is no answer of the service.
+  int64_t MaxResponseBytes = 4 << 20;
+  std::string Proxy; // as THttpRequest::Proxy takes it
 
   // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
   static TVirusTotalEndpoint FromEnvironment();
 };
+
+// The file to upload, opened for reading while other programs may read but not write it.
+std::unique_ptr<std::streambuf> VirusTotalOpenUpload(const std::wstring& FileName);
 
 class TVirusTotal final : public IVirusTotal {
 public:
@@ -27,6 +37,7 @@ public:
   TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
   void SetOnDownloadProgress(TVirusTotalProgress Value) override;
   void SetOnUploadProgress(TVirusTotalProgress Value) override;
+  void SetOnWaiting(TVirusTotalWaiting Value) override { OnWaiting = std::move(Value); }
 
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
@@ -35,8 +46,9 @@ public:
 
 private:
   // One exchange: GET without a body, POST with one; the answer's document or an exception.
+  // Refusal: what a 403 means for this request.
   TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<std::string_view> Body,
-                                 const std::string& ContentType = {});
+                                 const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});
   void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);
@@ -48,4 +60,5 @@ private:
   int64_t DownloadedBytes = 0;
   TVirusTotalProgress OnDownloadProgress;
   TVirusTotalProgress OnUploadProgress;
+  TVirusTotalWaiting OnWaiting;
 };

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::wstring SystemReason(int error) { return Utf8ToWide(std::strerror(error)); }
+std::wstring SystemReason(int error) {
+  return Utf8ToWide(std::strerror(error));
+}
 
 std::wstring BaseName(const std::wstring& path) {
   auto end = path.find_last_not_of(L'/');
@@ -32,9 +34,9 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   entry = TFileEntry{};
   entry.Name = BaseName(path);
   entry.Directory = S_ISDIR(st.st_mode);
-  entry.System = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
-  entry.Hidden = !entry.Name.empty() && entry.Name[0] == L'.' && entry.Name != L"." &&
-                 entry.Name != L"..";
+  entry.Special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+  entry.Hidden =
+      !entry.Name.empty() && entry.Name[0] == L'.' && entry.Name != L"." && entry.Name != L"..";
   entry.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   return true;
 }

@@ -1,11 +1,14 @@
 // HTTPS requests over libcurl with OpenSSL.
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <curl/curl.h>
 
 #include "platform/Http.h"
+#include "platform/HttpProxy.h"
 #include "platform/Text.h"
 
 namespace {
@@ -13,11 +16,18 @@ namespace {
 struct TCurlDeleter {
   void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
 };
+struct TMultiDeleter {
+  void operator()(CURLM* Handle) const { curl_multi_cleanup(Handle); }
+};
 struct TSlistDeleter {
   void operator()(curl_slist* List) const { curl_slist_free_all(List); }
 };
 using TCurlHandle = std::unique_ptr<CURL, TCurlDeleter>;
+using TCurlMulti = std::unique_ptr<CURLM, TMultiDeleter>;
 using TCurlHeaders = std::unique_ptr<curl_slist, TSlistDeleter>;
+
+// The longest the transfer loop sleeps before it calls the caller's wait hook again.
+constexpr int WaitStepMs = 50;
 
 bool CurlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -31,12 +41,20 @@ struct TTransfer {
   const THttpRequest* Request;
   std::string Body;
   std::exception_ptr Failure;
+  bool TooLarge = false;
 };
 
 size_t OnWrite(char* Data, size_t Size, size_t Count, void* User) {
   auto* transfer = static_cast<TTransfer*>(User);
   if (transfer->Failure)
     return 0;
+  // An unannounced body (chunked, or until the connection closes) is stopped where it passes the
+  // limit, before it is held.
+  const int64_t limit = transfer->Request->MaxResponseBytes;
+  if (limit >= 0 && static_cast<int64_t>(transfer->Body.size() + Size * Count) > limit) {
+    transfer->TooLarge = true;
+    return 0;
+  }
   try {
     transfer->Body.append(Data, Size * Count);
   } catch (...) {
@@ -93,6 +111,14 @@ std::string WithoutQuery(std::string Text, const std::string& Url) {
   return Text;
 }
 
+THttpResult TooLarge() {
+  THttpResult result;
+  result.ErrorCode = static_cast<int>(CURLE_FILESIZE_EXCEEDED);
+  result.Error = L"The response is larger than allowed";
+  result.TooLarge = true;
+  return result;
+}
+
 THttpResult Failed(CURLcode Code, const char* Detail, const std::string& Url) {
   THttpResult result;
   result.ErrorCode = static_cast<int>(Code);
@@ -114,6 +140,12 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   if (!handle)
     return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
   CURL* h = handle.get();
+
+  const std::optional<THttpProxy> proxy = ParseHttpProxy(Request.Proxy);
+  if (!proxy)
+    return Failed(CURLE_COULDNT_RESOLVE_PROXY,
+                  "The proxy setting is neither empty, \"direct\" nor http://host:port",
+                  Request.Url);
 
   TTransfer transfer{h, &Request, {}, nullptr};
   char errorText[CURL_ERROR_SIZE] = {};
@@ -141,7 +173,16 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   Set(h, CURLOPT_HTTPHEADER, headers.get());
   Set(h, CURLOPT_USERAGENT, "VirusTotalFar/1.0");
   Set(h, CURLOPT_FOLLOWLOCATION, 0L);
-  Set(h, CURLOPT_PROXY, "");
+  // The system's settings are curl's own reading of the environment (https_proxy, no_proxy...).
+  const std::string proxyUrl = "http://" + proxy->HostPort();
+  if (proxy->Kind == THttpProxy::TKind::Direct)
+    Set(h, CURLOPT_PROXY, "");
+  if (proxy->Kind == THttpProxy::TKind::Named) {
+    Set(h, CURLOPT_PROXY, proxyUrl.c_str());
+    Set(h, CURLOPT_NOPROXY, "");
+  }
+  // Whatever proxy is in use only tunnels: TLS runs end to end, so it never sees the key.
+  Set(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
   Set(h, CURLOPT_NOSIGNAL, 1L);
   Set(h, CURLOPT_FORBID_REUSE, 1L);
   Set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Request.ReceiveTimeout.count()));
@@ -150,6 +191,11 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   Set(h, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
   Set(h, CURLOPT_SSL_VERIFYPEER, 1L);
   Set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (Request.Deadline.count() > 0)
+    Set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(Request.Deadline.count()));
+  // An announced length beyond the limit is refused before any of the body is read.
+  if (Request.MaxResponseBytes >= 0)
+    Set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Request.MaxResponseBytes));
   if (!Request.CaBundle.empty()) {
     Set(h, CURLOPT_CAINFO, Request.CaBundle.c_str());
     Set(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
@@ -171,9 +217,43 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   Set(h, CURLOPT_DEBUGDATA, &transfer);
   Set(h, CURLOPT_ERRORBUFFER, errorText);
 
-  const CURLcode code = curl_easy_perform(h);
+  // The multi interface lets the loop come back to the caller while nothing moves, so that a
+  // stalled server never holds the caller longer than one wait step.
+  TCurlMulti multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+    return Failed(CURLE_OUT_OF_MEMORY, nullptr, Request.Url);
+  struct TDetach {
+    CURLM* Multi;
+    CURL* Easy;
+    ~TDetach() { curl_multi_remove_handle(Multi, Easy); }
+  } detach{multi.get(), h};
+
+  CURLcode code = CURLE_OK;
+  auto lastWait = std::chrono::steady_clock::now();
+  for (int running = 1;;) {
+    const CURLMcode step = curl_multi_perform(multi.get(), &running);
+    if (transfer.Failure)
+      std::rethrow_exception(transfer.Failure);
+    if (step != CURLM_OK)
+      return Failed(CURLE_RECV_ERROR, curl_multi_strerror(step), Request.Url);
+    if (running == 0)
+      break;
+    int ready = 0;
+    curl_multi_poll(multi.get(), nullptr, 0, WaitStepMs, &ready);
+    const auto now = std::chrono::steady_clock::now();
+    if (Request.OnWait && now - lastWait >= std::chrono::milliseconds(WaitStepMs)) {
+      lastWait = now;
+      Request.OnWait(); // may raise: the handles are released on the way out
+    }
+  }
+  int left = 0;
+  for (CURLMsg* message; (message = curl_multi_info_read(multi.get(), &left)) != nullptr;)
+    if (message->msg == CURLMSG_DONE && message->easy_handle == h)
+      code = message->data.result;
   if (transfer.Failure)
     std::rethrow_exception(transfer.Failure);
+  if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    return TooLarge();
   if (code != CURLE_OK)
     return Failed(code, errorText, Request.Url);
 

@@ -1,5 +1,5 @@
-// HTTPS requests over WinHTTP: the system's TLS and trusted roots, synchronous, one connection
-// each.
+// HTTPS requests over WinHTTP: the system's TLS and trusted roots, one connection each, run
+// synchronously on a worker while the caller's thread keeps its hooks going.
 #include "platform/Http.h"
 
 #include <windows.h>
@@ -7,9 +7,17 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <optional>
 #include <vector>
 
+#include "platform/HttpProxy.h"
 #include "platform/Text.h"
 #include "platform/win32/SystemError.h"
 
@@ -126,17 +134,140 @@ int64_t ContentLength(HINTERNET request) {
   return end != text && *end == 0 && length >= 0 ? length : -1;
 }
 
+THttpResult TooLarge() {
+  THttpResult result;
+  result.ErrorCode = static_cast<int>(ERROR_NOT_ENOUGH_MEMORY);
+  result.Error = L"The response is larger than allowed";
+  result.TooLarge = true;
+  return result;
+}
+
+// Strings WinHTTP allocates for its callers are given back with GlobalFree.
+struct TGlobalText {
+  LPWSTR Text = nullptr;
+  TGlobalText() = default;
+  TGlobalText(const TGlobalText&) = delete;
+  TGlobalText& operator=(const TGlobalText&) = delete;
+  ~TGlobalText() {
+    if (Text)
+      GlobalFree(Text);
+  }
+};
+
+// A proxy server list and its bypass list as WINHTTP_OPTION_PROXY takes them; an empty server
+// means a direct connection.
+struct TProxyChoice {
+  std::wstring Server;
+  std::wstring Bypass;
+};
+
+// The system's settings: the automatic proxy (WPAD or a configuration script) when the user's
+// Internet settings ask for it, else the proxy those settings name, else none.
+TProxyChoice SystemProxy(HINTERNET session, const std::wstring& url) {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+  const bool known = WinHttpGetIEProxyConfigForCurrentUser(&user) != FALSE;
+  TGlobalText autoConfigUrl, userProxy, userBypass;
+  autoConfigUrl.Text = user.lpszAutoConfigUrl;
+  userProxy.Text = user.lpszProxy;
+  userBypass.Text = user.lpszProxyBypass;
+  if (!known)
+    return {};
+
+  if (user.fAutoDetect || autoConfigUrl.Text) {
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (autoConfigUrl.Text) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+      options.lpszAutoConfigUrl = autoConfigUrl.Text;
+    }
+    if (user.fAutoDetect) {
+      options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+      options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    options.fAutoLogonIfChallenged = TRUE;
+    WINHTTP_PROXY_INFO info{};
+    if (WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
+      TGlobalText server, bypass;
+      server.Text = info.lpszProxy;
+      bypass.Text = info.lpszProxyBypass;
+      if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && server.Text)
+        return {server.Text, bypass.Text ? bypass.Text : L""};
+      return {}; // the script chose a direct connection
+    }
+    // No script found or it failed: the named proxy of the settings, as browsers do.
+  }
+  if (userProxy.Text && *userProxy.Text)
+    return {userProxy.Text, userBypass.Text ? userBypass.Text : L""};
+  return {};
+}
+
+// Wine's WinHTTP copies every header of a request into the CONNECT it sends the proxy, in the
+// clear (Windows' sends none of them): there, a request with headers of its own, which may carry
+// the key, must not take a proxy.
+bool ProxySeesRequestHeaders() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 void Report(const THttpRequest& request, THttpTransferKind kind, int64_t bytes, int64_t length) {
   if (request.OnTransfer && bytes > 0)
     request.OnTransfer(kind, bytes, length);
 }
 
-} // namespace
+// What the caller's thread and the worker share. The worker copies what it needs of the request
+// except the body, which it reads block by block under the lock only while the caller still
+// waits: once the caller has left (Esc, the deadline), the body may be gone.
+struct TExchange {
+  std::string Url;
+  std::string Method;
+  std::string ContentType;
+  std::vector<std::string> Headers;
+  std::string Proxy;
+  std::chrono::milliseconds ReceiveTimeout{0};
+  int64_t MaxResponseBytes = -1;
+  std::string_view Body;
 
-// Request.CaBundle is not honoured here: WinHTTP can only replace the trusted roots by
-// accepting an unknown CA first, which would hand the key to an unverified server.
-THttpResult HttpPerform(const THttpRequest& Request) {
-  const std::wstring url = Utf8ToWide(Request.Url);
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Abandoned = false;
+  bool Done = false;
+  bool Pending = false; // a block has moved and the caller has not reported it yet
+  THttpResult Result;
+  std::atomic<int64_t> Written{0};
+  std::atomic<int64_t> Read{0};
+  std::atomic<int64_t> Length{-1};
+  // The request handle while the worker uses it; whoever takes it out closes it. Closing it
+  // from the caller's thread cancels the worker's blocking call.
+  std::atomic<HINTERNET> Request{nullptr};
+};
+
+// Counts a block that moved and waits until the caller has reported it (or left), so that the
+// caller's hook sees every block as it goes, as it would on its own thread.
+void Advance(TExchange& exchange, std::atomic<int64_t>& counter, int64_t bytes) {
+  std::unique_lock lock(exchange.Lock);
+  counter += bytes;
+  exchange.Pending = true;
+  exchange.Changed.notify_all();
+  exchange.Changed.wait(lock, [&exchange] { return !exchange.Pending || exchange.Abandoned; });
+}
+
+void CloseRequest(TExchange& exchange) {
+  if (HINTERNET handle = exchange.Request.exchange(nullptr))
+    WinHttpCloseHandle(handle);
+}
+
+// Copies the next block of the body for the worker; false once the caller has left.
+bool CopyBlock(TExchange& exchange, DWORD offset, DWORD size, std::vector<char>& block) {
+  const std::lock_guard guard(exchange.Lock);
+  if (exchange.Abandoned)
+    return false;
+  block.assign(exchange.Body.data() + offset, exchange.Body.data() + offset + size);
+  return true;
+}
+
+// The whole exchange, on the worker.
+THttpResult Perform(TExchange& exchange) {
+  const std::wstring url = Utf8ToWide(exchange.Url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = static_cast<DWORD>(-1);
@@ -147,89 +278,139 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   // The key travels in the query or the body: never over a plain connection.
   if (parts.nScheme != INTERNET_SCHEME_HTTPS)
     return Failed(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
+  const std::optional<THttpProxy> proxy = ParseHttpProxy(exchange.Proxy);
+  if (!proxy) {
+    THttpResult result;
+    result.ErrorCode = ERROR_INVALID_PARAMETER;
+    result.Error = L"The proxy setting is neither empty, \"direct\" nor http://host:port";
+    return result;
+  }
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring target(parts.lpszUrlPath, parts.dwUrlPathLength);
   target.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (target.empty())
     target = L"/";
 
-  const TInternetHandle session(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+  // The proxy is the session's (Wine honours no other place). Whichever it is, an https request
+  // goes through it as a CONNECT tunnel: it never sees the request or the key.
+  TProxyChoice chosen;
+  if (proxy->Kind == THttpProxy::TKind::System) {
+    // The system's choice for this URL is made on a session of its own, which goes direct.
+    const TInternetHandle probe(WinHttpOpen(L"VirusTotalFar/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!probe)
+      return FailedNow();
+    chosen = SystemProxy(probe.get(), url);
+  } else if (proxy->Kind == THttpProxy::TKind::Named) {
+    chosen.Server = Utf8ToWide(proxy->HostPort());
+  }
+  const bool viaProxy = !chosen.Server.empty();
+  if (viaProxy && !exchange.Headers.empty() && ProxySeesRequestHeaders()) {
+    THttpResult result;
+    result.ErrorCode = ERROR_NOT_SUPPORTED;
+    result.Error = L"This system's WinHTTP would show the request's headers (the API key among "
+                   L"them) to the proxy in the clear: set the proxy to \"direct\"";
+    return result;
+  }
+  const TInternetHandle session(WinHttpOpen(
+      L"VirusTotalFar/1.0",
+      viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+      viaProxy ? chosen.Server.c_str() : WINHTTP_NO_PROXY_NAME,
+      viaProxy && !chosen.Bypass.empty() ? chosen.Bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session)
     return FailedNow();
   const int timeout =
-      static_cast<int>(std::clamp<long long>(Request.ReceiveTimeout.count(), 1, 0x7FFFFFFF));
+      static_cast<int>(std::clamp<long long>(exchange.ReceiveTimeout.count(), 1, 0x7FFFFFFF));
   if (!WinHttpSetTimeouts(session.get(), timeout, timeout, timeout, timeout))
     return FailedNow();
   const TInternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
   if (!connection)
     return FailedNow();
-  const std::wstring method = Utf8ToWide(Request.Method);
-  const TInternetHandle request(
+  const std::wstring method = Utf8ToWide(exchange.Method);
+  HINTERNET request =
       WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), L"HTTP/1.0",
-                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
   if (!request)
     return FailedNow();
+  exchange.Request = request;
+  struct TRequestCloser {
+    TExchange& Exchange;
+    ~TRequestCloser() { CloseRequest(Exchange); }
+  } closer{exchange};
+  {
+    // The caller may have left while the handle was being made.
+    const std::lock_guard guard(exchange.Lock);
+    if (exchange.Abandoned)
+      return Failed(ERROR_WINHTTP_OPERATION_CANCELLED);
+  }
   // The wait for the response headers has a timeout of its own (Wine otherwise waits forever).
   DWORD headersTimeout = static_cast<DWORD>(timeout);
-  if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
                         sizeof headersTimeout))
     return FailedNow();
   // A redirection is the caller's answer, not a new request carrying the key elsewhere.
   DWORD features = WINHTTP_DISABLE_REDIRECTS;
-  if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features))
+  if (!WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features))
     return FailedNow();
 
-  const bool post = Request.Method == "POST";
-  if (post && Request.Body.size() > MAXDWORD) // WinHTTP takes a 32-bit total length
+  const bool post = exchange.Method == "POST";
+  if (post && exchange.Body.size() > MAXDWORD) // WinHTTP takes a 32-bit total length
     return Failed(ERROR_NOT_ENOUGH_MEMORY);
   std::wstring headers = L"Connection: keep-alive\r\nKeep-Alive: 300\r\n";
   if (post)
-    headers += L"Content-Type: " + Utf8ToWide(Request.ContentType) + L"\r\n";
-  for (const std::string& line : Request.Headers)
+    headers += L"Content-Type: " + Utf8ToWide(exchange.ContentType) + L"\r\n";
+  for (const std::string& line : exchange.Headers)
     headers += Utf8ToWide(line) + L"\r\n";
-  const auto total = static_cast<DWORD>(post ? Request.Body.size() : 0);
-  if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+  const auto total = static_cast<DWORD>(post ? exchange.Body.size() : 0);
+  if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                           WINHTTP_NO_REQUEST_DATA, 0, total, 0))
     return FailedNow();
-  Report(Request, THttpTransferKind::Written,
-         HeaderBytes(request.get(),
-                     WINHTTP_QUERY_RAW_HEADERS_CRLF | WINHTTP_QUERY_FLAG_REQUEST_HEADERS),
-         -1);
+  Advance(
+      exchange, exchange.Written,
+      HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF | WINHTTP_QUERY_FLAG_REQUEST_HEADERS));
 
-  // The body goes out in blocks so that the hook sees the upload advance.
+  // The body goes out in blocks so that the caller sees the upload advance.
+  std::vector<char> block;
   for (DWORD sent = 0; sent < total;) {
-    const DWORD block = std::min(BlockSize, total - sent);
+    const DWORD size = std::min(BlockSize, total - sent);
+    if (!CopyBlock(exchange, sent, size, block))
+      return Failed(ERROR_WINHTTP_OPERATION_CANCELLED);
     DWORD written = 0;
-    if (!WinHttpWriteData(request.get(), Request.Body.data() + sent, block, &written))
+    if (!WinHttpWriteData(request, block.data(), size, &written))
       return FailedNow();
     if (written == 0)
       return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
     sent += written;
-    Report(Request, THttpTransferKind::Written, written, -1);
+    Advance(exchange, exchange.Written, written);
   }
 
-  if (!WinHttpReceiveResponse(request.get(), nullptr))
+  if (!WinHttpReceiveResponse(request, nullptr))
     return FailedNow();
   DWORD status = 0;
   DWORD size = sizeof status;
-  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     return FailedNow();
-  const int64_t length = ContentLength(request.get());
-  Report(Request, THttpTransferKind::Read,
-         HeaderBytes(request.get(), WINHTTP_QUERY_RAW_HEADERS_CRLF), length);
+  const int64_t length = ContentLength(request);
+  exchange.Length = length;
+  Advance(exchange, exchange.Read, HeaderBytes(request, WINHTTP_QUERY_RAW_HEADERS_CRLF));
+  // An announced length beyond the limit is refused before any of the body is read.
+  const int64_t limit = exchange.MaxResponseBytes;
+  if (limit >= 0 && length > limit)
+    return TooLarge();
 
   THttpResult result;
   std::vector<char> buffer(BlockSize);
   for (;;) {
     DWORD read = 0;
-    if (!WinHttpReadData(request.get(), buffer.data(), BlockSize, &read))
+    if (!WinHttpReadData(request, buffer.data(), BlockSize, &read))
       return FailedNow();
     if (read == 0)
       break;
+    if (limit >= 0 && static_cast<int64_t>(result.Body.size() + read) > limit)
+      return TooLarge();
     result.Body.append(buffer.data(), read);
-    Report(Request, THttpTransferKind::Read, read, length);
+    Advance(exchange, exchange.Read, read);
   }
   // A body cut short of its announced length is a lost connection, not a response.
   if (length >= 0 && static_cast<int64_t>(result.Body.size()) < length)
@@ -237,4 +418,94 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   result.Completed = true;
   result.Status = static_cast<int>(status);
   return result;
+}
+
+// The longest the caller's thread waits for the worker before it calls its hooks again.
+constexpr std::chrono::milliseconds WaitStep{50};
+
+} // namespace
+
+// Request.CaBundle is not honoured here: WinHTTP can only replace the trusted roots by
+// accepting an unknown CA first, which would hand the key to an unverified server.
+THttpResult HttpPerform(const THttpRequest& Request) {
+  auto exchange = std::make_shared<TExchange>();
+  exchange->Url = Request.Url;
+  exchange->Method = Request.Method;
+  exchange->ContentType = Request.ContentType;
+  exchange->Headers = Request.Headers;
+  exchange->Proxy = Request.Proxy;
+  exchange->ReceiveTimeout = Request.ReceiveTimeout;
+  exchange->MaxResponseBytes = Request.MaxResponseBytes;
+  exchange->Body = Request.Body;
+
+  std::thread worker([exchange] {
+    THttpResult result;
+    try {
+      result = Perform(*exchange);
+    } catch (...) {
+      result = Failed(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    const std::lock_guard guard(exchange->Lock);
+    exchange->Result = std::move(result);
+    exchange->Done = true;
+    exchange->Changed.notify_all();
+  });
+
+  // The worker's blocking calls cannot be interrupted everywhere (Wine's cannot): a caller that
+  // leaves cancels what it can and lets the worker end on its own, holding its share of the state.
+  const auto abandon = [&exchange, &worker] {
+    {
+      const std::lock_guard guard(exchange->Lock);
+      exchange->Abandoned = true;
+    }
+    exchange->Changed.notify_all();
+    CloseRequest(*exchange);
+    worker.detach();
+  };
+  int64_t written = 0, read = 0;
+  const auto report = [&] {
+    const int64_t nowWritten = exchange->Written, nowRead = exchange->Read;
+    if (Request.OnTransfer && nowWritten > written)
+      Request.OnTransfer(THttpTransferKind::Written, nowWritten - written, -1);
+    written = nowWritten;
+    if (Request.OnTransfer && nowRead > read)
+      Request.OnTransfer(THttpTransferKind::Read, nowRead - read, exchange->Length);
+    read = nowRead;
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  auto lastWait = start;
+  for (;;) {
+    bool done;
+    {
+      std::unique_lock lock(exchange->Lock);
+      exchange->Changed.wait_for(lock, WaitStep,
+                                 [&exchange] { return exchange->Done || exchange->Pending; });
+      done = exchange->Done;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    try {
+      report();
+      {
+        const std::lock_guard guard(exchange->Lock);
+        exchange->Pending = false;
+      }
+      exchange->Changed.notify_all();
+      if (done)
+        break;
+      if (Request.OnWait && now - lastWait >= WaitStep) {
+        lastWait = now;
+        Request.OnWait();
+      }
+    } catch (...) {
+      abandon();
+      throw;
+    }
+    if (Request.Deadline.count() > 0 && now - start >= Request.Deadline) {
+      abandon();
+      return Failed(ERROR_WINHTTP_TIMEOUT);
+    }
+  }
+  worker.join();
+  return std::move(exchange->Result);
 }

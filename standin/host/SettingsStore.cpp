@@ -72,6 +72,32 @@ json KeyToJson(const SettingsKey& key) {
   return {{"values", values}, {"keys", keys}};
 }
 
+// Settings nest a few keys deep; a file nested far deeper is damaged, and reading it would run
+// the recursive reader (and the document's own destructor) off the end of the stack.
+constexpr int MaxNesting = 200;
+
+void CheckNesting(const std::string& text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > MaxNesting)
+        throw std::runtime_error("nested more than " + std::to_string(MaxNesting) + " deep");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
 // Any shape other than the one KeyToJson writes is refused: a hand-edited or truncated file
 // must not turn into silently different settings.
 SettingsKey KeyFromJson(const json& node) {
@@ -132,6 +158,7 @@ SettingsTree::SettingsTree(fs::path file) : FFile(std::move(file)) {
   std::ostringstream text;
   text << in.rdbuf();
   try {
+    CheckNesting(text.str());
     FRoot = KeyFromJson(json::parse(text.str()));
   } catch (const std::exception& e) {
     throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: " + Utf8ToWide(e.what()));

@@ -169,12 +169,19 @@ RequestReader::State RequestReader::ParseHead(std::size_t headEnd, std::size_t b
   FRequest.Method = std::string(start.substr(0, sp1));
   FRequest.Target = std::string(start.substr(sp1 + 1, sp2 - sp1 - 1));
   FRequest.Version = std::string(start.substr(sp2 + 1));
-  if (FRequest.Method.empty() || FRequest.Target.empty() || FRequest.Target[0] != '/' ||
+  // The absolute form ("https://host:port/path"), which servers must take too: some clients send
+  // it through a proxy's tunnel.
+  std::string origin = FRequest.Target;
+  if (origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0) {
+    const std::size_t path = origin.find('/', origin.find("://") + 3);
+    origin = path == std::string::npos ? "/" : origin.substr(path);
+  }
+  if (FRequest.Method.empty() || origin.empty() || origin[0] != '/' ||
       FRequest.Version.rfind("HTTP/1.", 0) != 0)
     return Fail(State::Bad, "malformed request line");
-  std::size_t q = FRequest.Target.find('?');
-  FRequest.Path = FRequest.Target.substr(0, q);
-  FRequest.Query = q == std::string::npos ? std::string() : FRequest.Target.substr(q + 1);
+  std::size_t q = origin.find('?');
+  FRequest.Path = origin.substr(0, q);
+  FRequest.Query = q == std::string::npos ? std::string() : origin.substr(q + 1);
 
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];

@@ -101,6 +101,16 @@ bool WriteChunked(SSL* ssl, std::string_view body) {
   return WriteAll(ssl, "0\r\n\r\n");
 }
 
+// A server at the end of a bad link: every byte arrives, two a second, until the client gives up.
+bool WriteSlowly(SSL* ssl, std::string_view body) {
+  for (const char c : body) {
+    if (!WriteAll(ssl, std::string_view(&c, 1)))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  return true;
+}
+
 // Waits until the kernel has sent what was written, so that the reset cuts the body where we
 // chose rather than dropping bytes still queued.
 void DrainSendQueue(int fd) {
@@ -262,7 +272,7 @@ void Server::Serve(ServiceApi& api, int fd) {
     return;
   }
 
-  RequestReader reader;
+  RequestReader reader(kMaxRequestBody);
   bool continued = false;
   char buffer[64 * 1024];
   while (reader.GetState() == RequestReader::State::NeedMore) {
@@ -312,6 +322,10 @@ void Server::Serve(ServiceApi& api, int fd) {
   }
   case Answer::Delivery::Chunked:
     if (!WriteAll(ssl.get(), Head(answer)) || !WriteChunked(ssl.get(), answer.Body))
+      return;
+    break;
+  case Answer::Delivery::Slow:
+    if (!WriteAll(ssl.get(), Head(answer)) || !WriteSlowly(ssl.get(), answer.Body))
       return;
     break;
   case Answer::Delivery::Normal:

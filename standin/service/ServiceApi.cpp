@@ -13,6 +13,8 @@ namespace {
 using Json = ReportStore::Json;
 
 constexpr std::uint64_t kHugeBody = 64ull << 20;
+constexpr std::uint64_t kEndlessBody = 2ull
+                                       << 30; // announced in full, streamed until the client leaves
 constexpr const char* kPlaceholder = "@@vtservice-raw-message@@";
 
 constexpr const char* kReportPath = "/vtapi/v2/file/report";
@@ -61,6 +63,8 @@ Json FaultDocument(const Outcome& outcome) {
   return document;
 }
 
+} // namespace
+
 std::string Utf16Le(const std::string& utf8) {
   std::string out = "\xFF\xFE";
   auto put = [&out](unsigned unit) {
@@ -99,15 +103,13 @@ std::string Utf16Le(const std::string& utf8) {
 }
 
 // The body of a dumped document with its verbose_msg replaced by raw bytes.
-std::pair<std::string, std::size_t> WithRawMessage(Json document) {
+std::pair<std::string, std::size_t> WithRawMessage(ReportStore::Json document) {
   document["verbose_msg"] = kPlaceholder;
   std::string body = document.dump();
   std::size_t at = body.find(kPlaceholder);
   body.erase(at, std::string(kPlaceholder).size());
   return {body, at};
 }
-
-} // namespace
 
 const char* ReasonPhrase(int status) {
   switch (status) {
@@ -121,6 +123,8 @@ const char* ReasonPhrase(int status) {
     return "Found";
   case 400:
     return "Bad Request";
+  case 401:
+    return "Unauthorized";
   case 403:
     return "Forbidden";
   case 404:
@@ -129,8 +133,12 @@ const char* ReasonPhrase(int status) {
     return "Method Not Allowed";
   case 413:
     return "Payload Too Large";
+  case 429:
+    return "Too Many Requests";
   case 500:
     return "Internal Server Error";
+  case 503:
+    return "Service Unavailable";
   default:
     return "Unknown";
   }
@@ -154,6 +162,8 @@ bool ServiceApi::Admit(const std::string& key) {
 }
 
 Answer ServiceApi::Handle(const HttpRequest& request) {
+  if (request.Path.rfind(kV3Prefix, 0) == 0 || request.Path.rfind(kUploadUrlPrefix, 0) == 0)
+    return HandleV3(request);
   const bool isReport = request.Path == kReportPath;
   const bool isScan = request.Path == kScanPath;
   const bool isRescan = request.Path == kRescanPath;
@@ -166,6 +176,8 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     answer.Headers.emplace_back("Allow", isReport ? "GET, POST" : "POST");
     return answer;
   }
+  if (isScan && request.Body.size() > kDirectUploadLimit)
+    return Bare(413); // the limit counts the whole body, as the service's does
 
   // Parameters come from the form body first, then from the query string, as the service allows.
   FormFields params;
@@ -199,6 +211,18 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
   std::string fault;
   if (key.rfind("fault-", 0) == 0) {
     fault = key.substr(6);
+    // "NAME@STAGE" limits the fault to one kind of request: "lookup" (a report by hash), "poll"
+    // (a report by scan identifier), "scan" or "rescan"; the others are answered normally.
+    if (const std::size_t at = fault.find('@'); at != std::string::npos) {
+      const std::string stage = fault.substr(at + 1);
+      const bool byScanId = param("resource").find('-') != std::string::npos;
+      const bool here = (stage == "lookup" && isReport && !byScanId) ||
+                        (stage == "poll" && isReport && byScanId) || (stage == "scan" && isScan) ||
+                        (stage == "rescan" && isRescan);
+      fault = here ? fault.substr(0, at) : "";
+    }
+  }
+  if (!fault.empty()) {
     if (fault == "hang") {
       Answer answer;
       answer.How = Answer::Delivery::Hang;
@@ -216,14 +240,22 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     }
     if (fault == "400")
       return Bare(400);
+    if (fault == "503")
+      return Bare(503);
+    if (fault == "413" && isScan)
+      return Bare(413); // what a body above the limit gets; other requests pass
+
     if (fault == "204")
       return Bare(204);
     if (fault == "empty") {
       Answer answer = JsonAnswer("");
       return answer;
     }
+    if (fault == "notfound")
+      return FromOutcome(FaultDocument(400));
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
-        fault != "chunked" && fault != "noscanid") {
+        fault != "chunked" && fault != "noscanid" && fault != "slow" && fault != "endless" &&
+        fault != "413") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }
@@ -280,11 +312,16 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
     body.insert(at, "Scan finished \xC3\x28 \xFF\xFE broken");
     return JsonAnswer(std::move(body));
   }
-  if (fault == "huge") {
+  if (fault == "huge" || fault == "endless") {
     auto [body, at] = WithRawMessage(FaultDocument(outcome));
     Answer answer = JsonAnswer(std::move(body));
-    answer.Padding = kHugeBody;
+    answer.Padding = fault == "huge" ? kHugeBody : kEndlessBody;
     answer.PadAt = at;
+    return answer;
+  }
+  if (fault == "slow") {
+    Answer answer = FromOutcome(outcome);
+    answer.How = Answer::Delivery::Slow;
     return answer;
   }
   return FromOutcome(outcome);

@@ -21,19 +21,23 @@ template <typename T> T Number(const std::string& option, const std::string& tex
 const char* ServiceUsage() {
   return R"(Usage: vtservice --port PORT --tls-dir DIR [options]
 
-A stand-in of the scanning service's v2 file API over HTTPS on 127.0.0.1, for tests.
+A stand-in of the scanning service's file API over HTTPS on 127.0.0.1, for tests: v2 under
+/vtapi/v2/ (key in the query or form) and v3 under /api/v3/ (key in the x-apikey header, error
+objects, one-use upload URLs under /_ah/upload/). Direct uploads above 32 MB get 413.
   --port PORT            port to listen on; 0 picks a free one
   --tls-dir DIR          where the throw-away CA (ca.pem) and the server certificate
                          (server.pem) are written
   --known FILE           JSON object {"<sha256>": {report members; "scans" required}};
                          repeatable; missing members are made up
   --know PATH            the file at PATH counts as scanned already; repeatable
-  --deny-key KEY         requests with this API key get 403; repeatable
-  --allow-rescan         answer rescan requests (default: 403, as the public service does)
+  --deny-key KEY         requests with this API key get 403 (v2) or 401 (v3); repeatable
+  --allow-rescan         answer v2 rescan requests (default: 403, as the public service does;
+                         v3 rescans are answered for any key)
   --queued-polls N       report polls answered "queued" after an upload or rescan (default 2)
   --queued-seconds S     or seconds an analysis stays queued (default 0); 0 leaves that limit
                          out, and with both in use the report is ready when either runs out
-  --rate-limit N         requests per minute and key before 204 with an empty body (0: off)
+  --rate-limit N         requests per minute and key before 204 with an empty body (v2) or 429
+                         QuotaExceededError (v3) (0: off)
   --cert-name NAME       issue the server certificate for NAME only
   --capture-dir DIR      write every request as received to DIR/0001.req, 0002.req, ...
   --help                 this text
@@ -41,7 +45,9 @@ A stand-in of the scanning service's v2 file API over HTTPS on 127.0.0.1, for te
 Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or SIGINT.
 An API key "fault-NAME" makes that request misbehave; NAME is one of: hang, reset, html,
 badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked, noscanid (uploads and
-rescans are accepted without a scan_id).
+rescans are accepted without a scan_id), slow (2 bytes a second), endless (2 GB announced
+and streamed), notfound (response_code 0). "fault-NAME@STAGE" limits it to one kind of request: lookup (a report by
+hash), poll (a report by scan id), scan or rescan. Also 413, 503; on v3 429 (the same as 204).
 )";
 }
 

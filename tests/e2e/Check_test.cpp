@@ -111,7 +111,7 @@ TEST(Check, ServiceFailuresEndTheRequestWithOneWarning) {
   nlohmann::json ErrorReport = ThreeEngineReport();
   ErrorReport["response_code"] = -1;
   const std::vector<TFailure> Failures = {
-      {"missing privileges", "denied-key", {"--deny-key", "denied-key"}, Msg(MNoPrivileges), false},
+      {"refused key", "denied-key", {"--deny-key", "denied-key"}, Msg(MKeyRefused), false},
       {"error status", "fault-500", {}, L"Unspecified error (500)", false},
       {"answer with an error code",
        "e2e-test-key",
@@ -160,17 +160,35 @@ TEST(Check, ThrottlingIsWaitedOutOrGivenUp) {
   }
 }
 
-TEST(Check, EmptyFilesAndDirectoriesAreIgnoredWithoutABox) {
+// Nothing to check is no error, but the user asked: a plain box says why, and nothing is sent.
+TEST(Check, EmptyFilesAndDirectoriesGetABoxSayingThereIsNothingToCheck) {
   TCheck Check;
   Check.AddFile("empty.txt", "");
   fs::create_directory(Check.PanelDir() / "folder");
-  for (const wchar_t* Name : {L"empty.txt", L"folder"}) {
+  for (const auto& [Name, Shown] :
+       {std::pair{L"empty.txt", MFileIsEmpty}, {L"folder", MNotAFile}}) {
     SCOPED_TRACE(WideToUtf8(Name));
-    const TRun Run = Check.Menu(Name, L"");
-    EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+    const TRun Run = Check.Menu(Name, L"Enter");
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    EXPECT_EQ(Run.Boxes()[0]->What.rfind(L"message box", 0), 0u)
+        << WideToUtf8(Run.Boxes()[0]->What);
+    EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(Shown)));
+    EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Name));
     EXPECT_FALSE(Run.Shows(Msg(MProgressReading)));
   }
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
+}
+
+// Malware hides: a hidden file is read, looked up and shown like any other.
+TEST(Check, HiddenFileIsChecked) {
+  TCheck Check;
+  Check.AddFile(".hidden.exe", "a file that hides from listings");
+
+  const TRun Run = Check.Menu(L".hidden.exe", L"Esc");
+
+  EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(Run.Shows(SummaryStart())) << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 1u);
 }
 
 TEST(Check, MissingFileShowsItsName) {
@@ -182,6 +200,19 @@ TEST(Check, MissingFileShowsItsName) {
   ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
   EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MFileNotFound)));
   EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"gone.exe"));
+}
+
+// A name that is not UTF-8 cannot be named in the host's wide text: the panel shows it with a
+// replacement character, and that name is found nowhere, rather than crashing the check.
+TEST(Check, FileNameThatIsNotUtf8IsNotFound) {
+  TCheck Check;
+  Check.AddFile("bad\xFF.bin", "a name in another encoding");
+
+  const TRun Run = Check.Menu(L"bad\uFFFD.bin", L"Enter");
+
+  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MFileNotFound)));
+  EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
 }
 
 TEST(Check, UnreadableFileEndsInTheExceptionReportWithTheSystemsReason) {
@@ -215,8 +246,8 @@ TEST(Check, UnreadableFileWithoutPermissionEndsInTheExceptionReport) {
   EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"Permission denied"));
 }
 
-// Esc while a progress box is up asks whether to abort; Yes ends the request (after an upload
-// was cut off, with a warning that says so), No lets it go on to the report.
+// Esc while a progress box is up asks whether to abort; Yes ends the request without a further
+// word (the user's answer was the last one), No lets it go on to the report.
 TEST(Check, EscDuringHashingAndUploadAsksBeforeAborting) {
   struct TCase {
     const char* Name;
@@ -248,16 +279,13 @@ TEST(Check, EscDuringHashingAndUploadAsksBeforeAborting) {
         TypeEsc();
     };
 
-    const TRun Run = Check.Menu(L"sample.bin", Case.Confirm ? L"Enter Enter" : L"Right Enter Esc");
+    const TRun Run = Check.Menu(L"sample.bin", Case.Confirm ? L"Enter" : L"Right Enter Esc");
 
     ASSERT_GE(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
     EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MAbortQuestion)));
     if (Case.Confirm) {
-      const bool DuringUpload = Case.Stage == MProgressUploading;
-      ASSERT_EQ(Run.Boxes().size(), DuringUpload ? 2u : 1u) << WideToUtf8(Run.Transcript);
-      if (DuringUpload) {
-        EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[1], L"Operation aborted"));
-      }
+      EXPECT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+      EXPECT_FALSE(Run.Shows(L"Operation aborted"));
       EXPECT_FALSE(Run.Shows(ReportDialogMark));
     } else {
       EXPECT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);

@@ -56,7 +56,12 @@ TEST(OpenRequest, CommandLineNamesAFileByPathOrByPanelName) {
       {"quoted full path with blanks", L"vt: \"" + Dir + L"/My Files.exe\" ", TOutcome::Report},
       {"panel name", L"vt:My Files.exe", TOutcome::Report},
       {"panel name in another case", L"vt:my files.EXE", TOutcome::Report},
-      {"relative path", L"vt:./My Files.exe", TOutcome::NotFound, L"./My Files.exe"},
+      // A relative path names a file in the panel's folder, listed there or not.
+      {"relative path", L"vt:./My Files.exe", TOutcome::Report},
+      {"path into a subfolder", L"vt:sub/inner.exe", TOutcome::Report},
+      {"path out of a subfolder", L"vt:sub/../My Files.exe", TOutcome::Report},
+      {"quoted relative path", L"vt:\"./sub/inner.exe\"", TOutcome::Report},
+      {"relative path to nothing", L"vt:./gone.exe", TOutcome::NotFound, L"gone.exe"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -67,6 +72,7 @@ TEST(OpenRequest, CommandLineNamesAFileByPathOrByPanelName) {
     for (size_t At; (At = Text.find(Dir)) != std::wstring::npos;)
       Text.replace(At, Dir.size(), Here);
     Check.AddFile("My Files.exe", Content);
+    Check.AddFile("sub/inner.exe", Content);
     Check.AddFile("other.txt", "the file under the cursor");
 
     const TRun Run = Check.CommandLine(Text, L"Enter Esc", L"other.txt");

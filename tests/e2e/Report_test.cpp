@@ -91,11 +91,13 @@ TEST(ReportDialog, RescanThroughTheServiceOrByUploadingAgain) {
     bool Replaced;
     std::wstring Refusal = L"";
     std::string Limit = "32M";
+    std::wstring Keys = L""; // the default: Enter answers a warning, Esc closes the dialog
   };
   const std::vector<TCase> Cases = {
       {"rescan request", true, {"--allow-rescan"}, 1, 0, true},
       {"upload again", false, {}, 0, 1, true},
-      {"rescan refused", true, {}, 1, 0, false, Msg(MNoPrivileges)},
+      // Esc declines the offer to upload instead (the offer itself is tested with the interfaces).
+      {"rescan refused", true, {}, 1, 0, false, Msg(MRescanNeedsPrivateKey), "32M", L"F5 Esc Esc"},
       {"upload above the limit", false, {}, 0, 0, false, MsgFormat(MFileTooLarge, 10), "10"},
   };
   for (const TCase& Case : Cases) {
@@ -109,7 +111,10 @@ TEST(ReportDialog, RescanThroughTheServiceOrByUploadingAgain) {
     Check.Set("MaxFileSizeStr", Case.Limit);
 
     // Enter answers the warning of a refused rescan; Esc closes the dialog.
-    const TRun Run = Check.Menu(L"sample.exe", Case.Replaced ? L"F5 Esc" : L"F5 Enter Esc");
+    const std::wstring Keys = !Case.Keys.empty() ? Case.Keys
+                              : Case.Replaced    ? L"F5 Esc"
+                                                 : L"F5 Enter Esc";
+    const TRun Run = Check.Menu(L"sample.exe", Keys);
 
     EXPECT_EQ(Check.Requests("/vtapi/v2/file/rescan"), Case.Rescans);
     EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), Case.Uploads);

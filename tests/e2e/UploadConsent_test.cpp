@@ -85,7 +85,7 @@ TEST(UploadConsent, ARescanByUploadAsksAgainAndARefusalKeepsTheReport) {
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/rescan"), 0u);
   const int Question = Run.IndexOf(Start(MUploadPrivacy));
   ASSERT_GE(Question, 0) << WideToUtf8(Run.Transcript);
-  EXPECT_TRUE(TRun::StepShows(Run.Steps[static_cast<size_t>(Question)], Msg(MUploadAgain)));
+  EXPECT_TRUE(TRun::StepShows(Run.Steps[static_cast<size_t>(Question)], Msg(MRescanByUpload)));
   const int Refusal = Run.IndexOf(Msg(MNotUploaded), Question);
   ASSERT_GE(Refusal, 0);
   EXPECT_GE(Run.IndexOf(Msg(MRescan), Refusal + 1), 0) << "the dialog keeps its report";

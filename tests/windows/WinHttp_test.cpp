@@ -168,6 +168,37 @@ TEST_F(WinHttp, StalledServerTimesOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// The caller's thread keeps its hook going while the service says nothing; what the hook raises
+// (the user's Esc) ends the wait at once, long before the wait for data would.
+TEST_F(WinHttp, WaitHookRunsWhileTheServerHangsAndCanEndTheRequest) {
+  THttpRequest request = Get("fault-hang", "abc");
+  int calls = 0;
+  request.OnWait = [&calls] {
+    if (++calls == 10)
+      throw std::runtime_error("gave up");
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(HttpPerform(request), std::runtime_error);
+  EXPECT_EQ(calls, 10);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// An answer larger than allowed is refused; one that trickles in ends at the deadline.
+TEST_F(WinHttp, OversizedAnswersAreRefusedAndSlowOnesEndAtTheDeadline) {
+  for (const char* key : {"fault-huge", "fault-endless", "fault-chunked"}) {
+    THttpRequest request = Get(key, "abc");
+    request.MaxResponseBytes = 100;
+    const THttpResult result = HttpPerform(request);
+    EXPECT_FALSE(result.Completed) << key;
+    EXPECT_TRUE(result.TooLarge) << key << " " << Describe(result);
+  }
+  THttpRequest slow = Get("fault-slow", "abc");
+  slow.Deadline = std::chrono::milliseconds(1500);
+  const THttpResult result = HttpPerform(slow);
+  EXPECT_FALSE(result.Completed);
+  EXPECT_EQ(result.ErrorCode, ERROR_WINHTTP_TIMEOUT) << Describe(result);
+}
+
 TEST_F(WinHttp, TransportFailuresCarryTheSystemsDescription) {
   struct Case {
     std::string Name;

@@ -4,6 +4,10 @@
 #   known     the known file's report: rows and summary, typing filters them, F4 opens the text
 #   upload    an unknown file is uploaded, waited for and polled until its report is ready
 #   throttle  the service refuses for the request rate: wait and retry, then give up
+#   v3        an unknown file through the v3 interface: look-up, upload, analysis polled
+#   proxy     the known file's report through a named proxy (the tests' vtproxy), v2
+#   proxyv3   the same with v3: Wine's WinHTTP would copy the key's header into the CONNECT, so
+#             the request is refused before the proxy sees anything
 #   wine-check.sh SCENARIO VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR ENGLISH_LNG
 set -euo pipefail
 scenario="$1"
@@ -16,7 +20,8 @@ lng="$6"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+proxy_pid=
+trap '[[ -n "$proxy_pid" ]] && kill "$proxy_pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/panel" "$work/profile/PluginsData"
 
 # Message N of the plugin's English language file, as the host shows it (no hot-key "&").
@@ -60,6 +65,7 @@ expect_count() {
 }
 
 api_key=wine-check-key
+extra_values=
 service_args=()
 current=
 keys=
@@ -92,6 +98,29 @@ JSON
     current=fresh.bin
     keys=Esc
     ;;
+  v3)
+    printf 'Content the stand-in service has never seen.\n' >"$work/panel/fresh.bin"
+    service_args=(--queued-polls 1)
+    extra_values=', "ApiVersion": { "qword": 3 }'
+    current=fresh.bin
+    keys=Esc
+    ;;
+  proxy | proxyv3)
+    printf 'A file for the proxy.\n' >"$work/panel/sample.bin"
+    service_args=(--know "$work/panel/sample.bin")
+    current=sample.bin
+    keys='Enter Esc'
+    : >"$work/proxy.out"
+    "$(dirname "$service")/vtproxy" >"$work/proxy.out" &
+    proxy_pid=$!
+    for _ in $(seq 100); do
+      proxy_port="$(sed -n 's/^listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/proxy.out")"
+      [[ -n "$proxy_port" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$proxy_port" ]] || { echo "vtproxy did not start" >&2; exit 1; }
+    extra_values=', "ApiVersion": { "qword": '"$([[ $scenario == proxy ]] && echo 2 || echo 3)"' }, "Proxy": { "string": "http://127.0.0.1:'"$proxy_port"'" }'
+    ;;
   throttle)
     printf 'throttled\n' >"$work/panel/sample.bin"
     api_key=fault-204
@@ -108,7 +137,7 @@ esac
 # The key, and no waits between the steps of a check.
 cat >"$work/profile/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
 { "keys": {}, "values": { "ApiKey": { "string": "$api_key" },
-  "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 } } }
+  "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 }$extra_values } }
 JSON
 
 status=0
@@ -160,6 +189,37 @@ case "$scenario" in
     expect "the upload" 'name="file"; filename="dummy"' "$upload"
     expect "the upload" 'Content the stand-in service has never seen.' "$upload"
     ;;
+  v3)
+    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect_count "uploads" 1 "$(requests /api/v3/files)"
+    expect_count "v2 requests" 0 "$(cat "$work"/capture/*.req | grep -c -a '^[A-Z]* /vtapi/' || true)"
+    # The look-up by hash, then the analysis: one poll answered "queued", the ready one.
+    expect_count "analysis polls" 2 "$(cat "$work"/capture/*.req | grep -c -a '^GET /api/v3/analyses/' || true)"
+    # The key travels in its header, in every request, and nowhere else.
+    expect_count "requests with the key's header" 4 \
+      "$(cat "$work"/capture/*.req | grep -c -a "^x-apikey: $api_key" || true)"
+    expect_count "the key's appearances" 4 "$(cat "$work"/capture/*.req | grep -c -a -F "$api_key" || true)"
+    ;;
+  proxy)
+    kill "$proxy_pid"
+    wait "$proxy_pid" || true
+    proxy_pid=
+    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    seen="$(cat "$work/proxy.out")"
+    requests_sent="$(find "$work/capture" -name "*.req" | wc -l)"
+    expect "the proxy" "$requests_sent tunnels, 0 refused" "$seen"
+    expect "the proxy" "CONNECT localhost:" "$seen"
+    expect_not "the proxy" "$api_key" "$seen"
+    ;;
+  proxyv3)
+    kill "$proxy_pid"
+    wait "$proxy_pid" || true
+    proxy_pid=
+    expect "the refusal" "in the clear" "$(screen 'warning box' | tr -s ' ║\n' ' ')"
+    seen="$(cat "$work/proxy.out")"
+    expect "the proxy" "0 tunnels, 0 refused" "$seen"
+    expect_not "the proxy" "$api_key" "$seen"
+    ;;
   throttle)
     question="$(msg 43)"
     expect_count "throttling questions" 2 "$(steps "warning box, focus on \"$(msg 5)\"")"
@@ -172,6 +232,7 @@ esac
 
 if [[ $failed -ne 0 ]]; then
   tail -60 "$work/transcript.txt"
+  [[ -e "$work/proxy.out" ]] && cat "$work/proxy.out"
   exit 1
 fi
 echo "$scenario: passed"

@@ -186,6 +186,27 @@ TEST_F(Progress, EscAbortsSilentlyUnlessTheHandlerCallsItOff) {
   EXPECT_EQ(Asked, 2);
 }
 
+// A long request polls the box far more often than it draws: each poll looks for Esc, and a
+// confirmed abort leaves no second Esc behind to answer the next box.
+TEST_F(Progress, PollLooksForEscBetweenDrawingsAndAConfirmedAbortDropsTheRest) {
+  auto Box = Make();
+  Box->CheckEscape = true;
+  Box->Show(Lines, true);
+  const size_t Drawn = Drawings();
+  Box->Poll();
+  EXPECT_EQ(Drawings(), Drawn) << "not due: no drawing";
+
+  TypeIntoConsole({KeyRecord(VK_ESCAPE), KeyRecord(VK_ESCAPE)});
+  EXPECT_THROW(Box->Poll(), ESilentAbort);
+  EXPECT_EQ(Drawings(), Drawn);
+  EXPECT_EQ(DrainConsole(), 0);
+
+  Now += Box->Interval;
+  Box->Poll();
+  EXPECT_EQ(Drawings(), Drawn + 1) << "due: the last lines drawn again";
+  EXPECT_EQ(Host.Boxes.back().Lines.at(1).substr(0, Lines[1].size()), Lines[1]);
+}
+
 TEST_F(Progress, InputIsLeftAloneWithoutCheckEscapeAndEscIsSeenBehindOtherEvents) {
   auto Box = Make();
   TypeIntoConsole({KeyRecord(VK_ESCAPE)});

@@ -35,9 +35,14 @@ TEST(SettingsStore, TreeRoundTripsEveryTypeThroughItsFileReadableOnlyByTheUser) 
 
 TEST(SettingsStore, CorruptFilesAreRefusedWithTheFileName) {
   TempDir dir;
+  // Nested 100,000 keys deep: refused before any reader recurses that far.
+  std::string Deep;
+  for (int i = 0; i < 100000; ++i)
+    Deep += "{\"keys\":{\"k\":";
+  Deep += "{}" + std::string(200000, '}');
   for (const char* text : {"{not json", "[]", "{\"values\":{\"A\":{\"qword\":-1}}}",
                            "{\"values\":{\"A\":{\"string\":1}}}", "{\"extra\":{}}",
-                           "{\"values\":{\"A\":{\"data\":\"0g\"}}}"}) {
+                           "{\"values\":{\"A\":{\"data\":\"0g\"}}}", Deep.c_str()}) {
     WriteFile(dir / "bad.json", text);
     try {
       SettingsTree tree(dir / "bad.json");

@@ -72,13 +72,32 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {MExceptionIn, "s"},         {MSummary, "ddds"},         {MReportDetections, "dd"},
-    {MFileTooLarge, "d"},        {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
-    {MSizeInvalidChar, "d"},     {MOptNumberRange, "dd"},    {MReportDialogTitle, "ssdd"},
-    {MBatchConfirmMany, "d"},    {MBatchHashing, "dd"},      {MBatchLookingUp, "dd"},
-    {MBatchUploading, "dd"},     {MBatchPolling, "d"},       {MBatchNextRequest, "d"},
-    {MBatchUploadQuestion, "d"}, {MResultError, "s"},        {MResultsSummary, "dddd"},
-    {MRememberedMinutes, "d"},   {MRememberedHours, "d"},    {MUploadSize, "d"},
+    {MExceptionIn, "s"},
+    {MSummary, "ddds"},
+    {MReportDetections, "dd"},
+    {MFileTooLarge, "d"},
+    {MSizeDigitMisplaced, "d"},
+    {MSizeUnitMisplaced, "d"},
+    {MSizeInvalidChar, "d"},
+    {MOptNumberRange, "dd"},
+    {MReportDialogTitle, "ssdd"},
+    {MBatchConfirmMany, "d"},
+    {MBatchHashing, "dd"},
+    {MBatchLookingUp, "dd"},
+    {MBatchUploading, "dd"},
+    {MBatchPolling, "d"},
+    {MBatchNextRequest, "d"},
+    {MBatchUploadQuestion, "d"},
+    {MResultError, "s"},
+    {MResultsSummary, "dddd"},
+    {MRememberedMinutes, "d"},
+    {MRememberedHours, "d"},
+    {MServiceTooLarge, "sss"},
+    {MSizeBytes, "s"},
+    {MSizeKB, "s"},
+    {MSizeMB, "s"},
+    {MSizeGB, "s"},
+    {MUploadSize, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -168,7 +187,9 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   const LanguageFile File = Read(GetParam());
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
   for (int Number = 0; Number < MessageCount; ++Number) {
-    if (Number == MOptUploadPrivacy || Number == MUploadPrivacy)
+    // Sentences the message box wraps at its blanks to the window's width (long by nature).
+    if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
+        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);

@@ -25,14 +25,14 @@ TEST_F(FileSystemTest, FindsEntriesWithTheirKind) {
   ASSERT_TRUE(FindFileEntry(Write("a.bin", "12345"), entry));
   EXPECT_EQ(entry.Name, L"a.bin");
   EXPECT_EQ(entry.Size, 5u);
-  EXPECT_FALSE(entry.Directory || entry.Hidden || entry.System);
+  EXPECT_FALSE(entry.Directory || entry.Hidden || entry.Special);
 
   ASSERT_TRUE(FindFileEntry(Utf8ToWide(Dir.string()), entry));
   EXPECT_TRUE(entry.Directory);
   ASSERT_TRUE(FindFileEntry(Write(".hidden", "x"), entry));
   EXPECT_TRUE(entry.Hidden);
   ASSERT_TRUE(FindFileEntry(L"/dev/null", entry));
-  EXPECT_TRUE(entry.System);
+  EXPECT_TRUE(entry.Special);
   EXPECT_FALSE(FindFileEntry(Utf8ToWide((Dir / "missing").string()), entry));
 }
 

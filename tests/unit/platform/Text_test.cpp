@@ -26,3 +26,14 @@ TEST(Format, FormatsPrintfStyleAndRejectsMismatches) {
   EXPECT_THROW(FormatText(L"%d", std::wstring(L"text")), EFormatError);
   EXPECT_THROW(FormatText(L"%d %d", 1), EFormatError);
 }
+
+// A width or precision written in a language file is capped: honouring %200000000d would build
+// a text of that size.
+TEST(Format, RefusesWidthsNoTextNeeds) {
+  EXPECT_EQ(FormatText(L"%5d|%-3s|%.2s", 7, std::wstring(L"a"), std::wstring(L"xyz")),
+            L"    7|a  |xy");
+  EXPECT_EQ(FormatText(L"%1000d", 1).size(), 1000u);
+  EXPECT_EQ(FormatText(L"100%% of %d", 2), L"100% of 2");
+  for (const wchar_t* Huge : {L"%200000000d", L"%.200000000s", L"%-0001001d", L"%1.99999999999s"})
+    EXPECT_THROW(FormatText(Huge, 1), EFormatError) << WideToUtf8(Huge);
+}

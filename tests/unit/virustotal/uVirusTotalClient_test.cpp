@@ -133,7 +133,7 @@ TEST(VirusTotalClient, RescanIsRefusedUnlessTheKeyMayRescan) {
   const auto known = dir.Write("known.json", R"({")" + KnownHash + R"(": {"scans": {}}})");
   ServiceProcess refusing({"--known", known.string()});
   EXPECT_EQ(Raised([&] { Client(refusing)->RescanFile(Utf8ToWide(KnownHash)); }),
-            std::make_pair(std::wstring(L"EVirusTotalPrivilegesError"),
+            std::make_pair(std::wstring(L"EVirusTotalRescanRefusedError"),
                            std::wstring(L"Not enough privileges")));
 
   ServiceProcess allowing({"--known", known.string(), "--allow-rescan", "--queued-polls", "1"});
@@ -154,8 +154,8 @@ TEST(VirusTotalClient, EveryFailureGivesItsClassAndMessage) {
   } cases[] = {
       {L"fault-204", L"EVirusTotalThrottlingError", L"Too many requests"},
       {L"fault-400", L"EVirusTotalError", L"Incorrect request"},
-      {L"denied", L"EVirusTotalPrivilegesError", L"Not enough privileges"},
-      {L"fault-500", L"EVirusTotalError", L"Unspecified error (500)"},
+      {L"denied", L"EVirusTotalKeyRefusedError", L"Not enough privileges"},
+      {L"fault-500", L"EVirusTotalUnavailableError", L"Unspecified error (500)"},
       {L"fault-302", L"EVirusTotalError", L"Unspecified error (302)"},
       {L"fault-empty", L"EVirusTotalError", L"Incorrect response"},
       {L"fault-html", L"EVirusTotalError", L"Incorrect response"},
@@ -189,7 +189,7 @@ TEST(VirusTotalClient, EveryFailureGivesItsClassAndMessage) {
 
 TEST(VirusTotalClient, UnusualButValidAnswersAreRead) {
   ServiceProcess service;
-  for (const wchar_t* key : {L"fault-utf16", L"fault-chunked", L"fault-huge"}) {
+  for (const wchar_t* key : {L"fault-utf16", L"fault-chunked"}) {
     SCOPED_TRACE(WideToUtf8(key));
     EXPECT_NO_THROW(Client(service, key)->GetFileReport(L"abc"));
   }

@@ -1,0 +1,92 @@
+// The answers of the service's v3 interface read through the same report and scan interfaces as
+// v2's: a file or an analysis becomes a report, an accepted upload or rescan a scan.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/uVirusTotal.h"
+
+// One engine's verdict from a v3 "results" member. Malicious and suspicious are detections;
+// undetected and harmless are clean; every other category (timeout, failure, type-unsupported,
+// or one the service adds later) is no verdict, never clean.
+class TVirusTotalV3ReportItem final : public IVirusTotalReportItem {
+public:
+  TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data);
+
+  std::wstring GetEngine() const override { return Engine; }
+  std::wstring GetVersion() const override { return Version; }
+  bool GetDetected() const override { return Detected; }
+  std::wstring GetResult() const override { return Result; }
+  double GetUpdate() const override { return Update; }
+  std::wstring GetCategory() const override { return Category; }
+  bool GetNoVerdict() const override { return NoVerdict; }
+
+private:
+  std::wstring Engine;
+  std::wstring Version;
+  std::wstring Category;
+  bool Detected = false;
+  bool NoVerdict = false;
+  std::wstring Result;
+  double Update = 0;
+};
+
+// A file object (GET /files/{id}), an analysis (GET /analyses/{id}) or "not found" (404).
+// Status: a file with an analysis, or a completed analysis, is ready; a file not analysed yet
+// and a queued or running analysis are queued; a status the interface does not name is an error.
+class TVirusTotalV3Report final : public IVirusTotalReport {
+public:
+  enum class TSource { File, Analysis, NotFound };
+
+  // Json: the whole answer ("data" and, for an analysis, "meta"); Resource: what was asked for.
+  TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson, std::wstring AResource);
+
+  TVirusTotalStatus GetStatus() const override { return Status; }
+  int32_t GetResponseCode() const override;
+  std::wstring GetVerboseMsg() const override;
+
+  std::wstring GetScanId() const override;
+  double GetScanDate() const override;
+  std::wstring GetResource() const override { return Resource; }
+  std::wstring GetMD5() const override { return HashText("md5"); }
+  std::wstring GetSHA1() const override { return HashText("sha1"); }
+  std::wstring GetSHA256() const override;
+  std::wstring GetPermalink() const override;
+  int32_t GetCount() const override { return static_cast<int32_t>(ItemList.size()); }
+  IVirusTotalReportItem* GetItem(int32_t Index) const override;
+  void Sort(const TVirusTotalReportItemComparer& Comparer) override;
+
+private:
+  const nlohmann::json& Attributes() const;
+  std::wstring HashText(const char* Name) const;
+
+  TSource Source;
+  TVirusTotalJson Json;
+  std::wstring Resource;
+  TVirusTotalStatus Status = vtsError;
+  std::vector<std::unique_ptr<TVirusTotalV3ReportItem>> ItemList;
+};
+
+// An analysis the service started ({"data": {"type": "analysis", "id": ...}}). The identifier is
+// what the report is polled by; Sha256 is the file's when the request named it (a rescan).
+class TVirusTotalV3Scan final : public IVirusTotalScan {
+public:
+  TVirusTotalV3Scan(TVirusTotalJson AJson, std::wstring ASha256);
+
+  TVirusTotalStatus GetStatus() const override { return vtsReady; }
+  int32_t GetResponseCode() const override { return 1; }
+  std::wstring GetVerboseMsg() const override { return {}; }
+  std::wstring GetScanId() const override;
+  std::wstring GetResource() const override { return Sha256; }
+  std::wstring GetSHA256() const override { return Sha256; }
+  std::wstring GetPermalink() const override;
+
+private:
+  TVirusTotalJson Json;
+  std::wstring Sha256;
+};
+
+// The service's page of a file, from its SHA-256; empty without one.
+std::wstring VirusTotalV3Permalink(const std::wstring& Sha256);

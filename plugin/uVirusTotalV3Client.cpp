@@ -1,0 +1,256 @@
+// The v3 client: requests, the upload URL for large files, and the error objects as exceptions.
+#include "plugin/uVirusTotalV3Client.h"
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uGUID.h"
+#include "plugin/uVirusTotalRequest.h"
+
+namespace {
+
+constexpr std::string_view Crlf = "\r\n";
+// An upload slower than this is given up at the deadline.
+constexpr int64_t SlowestUploadBytesPerSecond = 8 * 1024;
+
+// The error object's code and message ("WrongCredentialsError: Wrong API key"), or Fallback when
+// the body carries none.
+// Read like every answer: with the nesting depth checked before the parser sees it.
+TVirusTotalJson ParsedOrEmpty(const std::string& Body) {
+  try {
+    return VirusTotalParseBody(Body);
+  } catch (const std::exception&) {
+    return std::make_shared<const nlohmann::json>(nlohmann::json::object());
+  }
+}
+
+std::wstring ErrorText(const std::string& Body, const std::wstring& Fallback) {
+  const TVirusTotalJson parsed = ParsedOrEmpty(Body);
+  const nlohmann::json& document = *parsed;
+  if (!document.is_object() || !document.contains("error") || !document.at("error").is_object())
+    return Fallback;
+  const nlohmann::json& error = document.at("error");
+  const auto text = [&error](const char* Name) {
+    const auto it = error.find(Name);
+    return it != error.end() && it->is_string() ? Utf8ToWide(it->get<std::string>())
+                                                : std::wstring();
+  };
+  const std::wstring code = text("code"), message = text("message");
+  if (code.empty() && message.empty())
+    return Fallback;
+  if (code.empty() || message.empty())
+    return code + message;
+  return code + L": " + message;
+}
+
+// A header line cannot carry control characters or non-ASCII text; such a key is no key.
+bool IsHeaderSafe(const std::wstring& Key) {
+  return std::all_of(Key.begin(), Key.end(), [](wchar_t C) { return C >= 0x21 && C <= 0x7E; });
+}
+
+// "https://host:port" of a URL: everything before the path.
+std::string Origin(const std::string& Url) {
+  const size_t scheme = Url.find("://");
+  if (scheme == std::string::npos)
+    return {};
+  const size_t path = Url.find_first_of("/?#", scheme + 3);
+  return Url.substr(0, path);
+}
+
+} // namespace
+
+std::string VirusTotalV3MultipartBody(const std::string& Boundary, std::istream& Stream) {
+  std::string head;
+  head.append("--").append(Boundary).append(Crlf);
+  head.append("Content-Disposition: form-data; name=\"file\"; filename=\"file\"").append(Crlf);
+  head.append("Content-Type: application/octet-stream").append(Crlf);
+  head.append(Crlf);
+  std::string tail;
+  tail.append(Crlf).append("--").append(Boundary).append("--").append(Crlf);
+
+  Stream.clear(Stream.rdstate() & ~std::ios::eofbit);
+  std::string body = head;
+  std::array<char, 65536> block;
+  // One read sized up front where the stream can tell its length, else block by block.
+  const std::streampos start = Stream.tellg();
+  if (start != std::streampos(-1) && Stream.seekg(0, std::ios::end)) {
+    const std::streampos end = Stream.tellg();
+    Stream.seekg(start);
+    if (end != std::streampos(-1) && end > start) {
+      const auto count = static_cast<size_t>(end - start);
+      body.resize(head.size() + count);
+      Stream.read(body.data() + head.size(), static_cast<std::streamsize>(count));
+      body.resize(head.size() + static_cast<size_t>(Stream.gcount()));
+    }
+  }
+  Stream.clear(Stream.rdstate() & ~std::ios::failbit);
+  while (Stream) {
+    Stream.read(block.data(), block.size());
+    if (Stream.gcount() <= 0)
+      break;
+    body.append(block.data(), static_cast<size_t>(Stream.gcount()));
+  }
+  if (Stream.bad())
+    throw EOSError(L"Could not read the data to upload");
+  Stream.clear();
+  body.append(tail);
+  return body;
+}
+
+bool VirusTotalV3IsFileId(const std::wstring& Resource) {
+  const size_t size = Resource.size();
+  return (size == 32 || size == 40 || size == 64) &&
+         std::all_of(Resource.begin(), Resource.end(),
+                     [](wchar_t C) { return C < 128 && std::iswxdigit(C); });
+}
+
+TVirusTotalV3::TVirusTotalV3(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
+    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
+
+void TVirusTotalV3::SetOnDownloadProgress(TVirusTotalProgress Value) {
+  OnDownloadProgress = std::move(Value);
+}
+
+void TVirusTotalV3::SetOnUploadProgress(TVirusTotalProgress Value) {
+  OnUploadProgress = std::move(Value);
+}
+
+std::string TVirusTotalV3::ApiUrl(const std::string& Path) const {
+  return Endpoint.BaseUrl + "/api/v3" + Path;
+}
+
+bool TVirusTotalV3::IsServiceUrl(const std::string& Url) const {
+  const std::string origin = Origin(Endpoint.BaseUrl);
+  return !origin.empty() && Origin(Url) == origin && Url.size() > origin.size() &&
+         Url[origin.size()] == '/';
+}
+
+std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstring& Resource) {
+  const bool file = VirusTotalV3IsFileId(Resource);
+  const std::string id = VirusTotalEncodeValue(WideToUtf8(Resource));
+  TAnswer answer =
+      Execute("GET", ApiUrl((file ? "/files/" : "/analyses/") + id), std::nullopt, {}, 404);
+  using TSource = TVirusTotalV3Report::TSource;
+  if (answer.Status == 404)
+    return std::make_shared<TVirusTotalV3Report>(TSource::NotFound, answer.Json, Resource);
+  return std::make_shared<TVirusTotalV3Report>(file ? TSource::File : TSource::Analysis,
+                                               answer.Json, Resource);
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadFile(const std::wstring& FileName) {
+  const std::unique_ptr<std::streambuf> file = VirusTotalOpenUpload(FileName);
+  std::istream stream(file.get());
+  return UploadStream(stream);
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(std::istream& Stream) {
+  const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
+  const std::string body = VirusTotalV3MultipartBody(boundary, Stream);
+  std::string url = ApiUrl("/files");
+  if (static_cast<int64_t>(body.size()) > VirusTotalDirectUploadLimit) {
+    const TAnswer answer = Execute("GET", ApiUrl("/files/upload_url"), std::nullopt, {});
+    const auto data = answer.Json->find("data");
+    if (data == answer.Json->end() || !data->is_string())
+      throw EVirusTotalError(L"Incorrect response");
+    url = data->get<std::string>();
+    // The key goes with the upload: only to the service itself, and only over TLS.
+    if (!IsServiceUrl(url))
+      throw EVirusTotalError(L"The service named an upload address outside itself");
+  }
+  const TAnswer answer = Execute("POST", url, body, "multipart/form-data; boundary=" + boundary);
+  return std::make_shared<TVirusTotalV3Scan>(answer.Json, std::wstring());
+}
+
+std::shared_ptr<IVirusTotalScan> TVirusTotalV3::RescanFile(const std::wstring& Resource) {
+  const std::string id = VirusTotalEncodeValue(WideToUtf8(Resource));
+  TAnswer answer = Execute("POST", ApiUrl("/files/" + id + "/analyse"), "", {}, 404);
+  if (answer.Status == 404) {
+    // The service does not know the file: an answer without an analysis to poll.
+    auto none = std::make_shared<const nlohmann::json>(nlohmann::json::object());
+    return std::make_shared<TVirusTotalV3Scan>(none, Resource);
+  }
+  return std::make_shared<TVirusTotalV3Scan>(answer.Json, Resource);
+}
+
+TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const std::string& Url,
+                                              std::optional<std::string_view> Body,
+                                              const std::string& ContentType, int Accepted) {
+  if (!IsHeaderSafe(ApiKey))
+    throw EVirusTotalKeyRefusedError(L"The API key holds characters no key has");
+  THttpRequest request;
+  request.Method = Method;
+  request.Url = Url;
+  if (Body) {
+    request.Body = *Body;
+    request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
+  }
+  request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
+  request.CaBundle = Endpoint.CaBundle;
+  request.Proxy = Endpoint.Proxy;
+  request.ReceiveTimeout = Endpoint.ReceiveTimeout;
+  request.Deadline = Endpoint.Deadline;
+  if (Body)
+    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->size()) * 1000 /
+                                                  SlowestUploadBytesPerSecond);
+  request.MaxResponseBytes = Endpoint.MaxResponseBytes;
+  if (OnWaiting)
+    request.OnWait = [this] { OnWaiting(*this); };
+  request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
+    SocketStatusHook(Kind, Bytes, ContentLength);
+  };
+  UploadTotal = Body ? static_cast<int64_t>(Body->size()) : 0;
+  UploadedBytes = 0;
+  DownloadedBytes = 0;
+
+  const THttpResult result = HttpPerform(request);
+  if (result.TooLarge)
+    throw EVirusTotalError(L"Incorrect response");
+  if (!result.Completed)
+    throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
+                                                                          : L"Connection failed");
+  TAnswer answer;
+  answer.Status = result.Status;
+  if (result.Status == 200) {
+    answer.Json = VirusTotalParseBody(result.Body);
+    return answer;
+  }
+  if (Accepted != 0 && result.Status == Accepted) {
+    answer.Json = ParsedOrEmpty(result.Body);
+    return answer;
+  }
+  switch (result.Status) {
+  case 400:
+    throw EVirusTotalError(ErrorText(result.Body, L"Incorrect request"));
+  case 401:
+    throw EVirusTotalKeyRefusedError(ErrorText(result.Body, L"Wrong API key"));
+  case 403:
+    throw EVirusTotalPrivilegesError(ErrorText(result.Body, L"Not enough privileges"));
+  case 413:
+    throw EVirusTotalTooLargeError(ErrorText(result.Body, L"Request too large"));
+  case 429:
+    throw EVirusTotalThrottlingError(ErrorText(result.Body, L"Too many requests"));
+  default:
+    if (result.Status >= 500 && result.Status <= 599)
+      throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
+    throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
+  }
+}
+
+void TVirusTotalV3::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
+  if (Kind == THttpTransferKind::Read) {
+    DownloadedBytes += Bytes;
+    if (OnDownloadProgress) {
+      if (ContentLength > 0)
+        OnDownloadProgress(*this, DownloadedBytes, ContentLength);
+      else
+        OnDownloadProgress(*this, 0, 1);
+    }
+  } else {
+    UploadedBytes += Bytes;
+    if (OnUploadProgress)
+      OnUploadProgress(*this, UploadedBytes, UploadTotal);
+  }
+}

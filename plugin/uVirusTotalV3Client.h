@@ -1,0 +1,62 @@
+// The client of the service's v3 interface behind IVirusTotal: the key in the x-apikey header,
+// files and analyses by path, large uploads through a one-use upload URL.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Http.h"
+#include "plugin/uVirusTotalClient.h"
+#include "plugin/uVirusTotalV3.h"
+
+// The multipart/form-data body of a v3 upload: the stream's bytes from its current position to its
+// end as the part "file" (the key travels in a header, not in the body).
+std::string VirusTotalV3MultipartBody(const std::string& Boundary, std::istream& Stream);
+
+// True for the identifiers v3 looks files up by (MD5, SHA-1 or SHA-256 in hexadecimal); anything
+// else the workflow asks for is an analysis identifier.
+bool VirusTotalV3IsFileId(const std::wstring& Resource);
+
+class TVirusTotalV3 final : public IVirusTotal {
+public:
+  TVirusTotalV3(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
+
+  TVirusTotalProgress GetOnDownloadProgress() const override { return OnDownloadProgress; }
+  TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
+  void SetOnDownloadProgress(TVirusTotalProgress Value) override;
+  void SetOnUploadProgress(TVirusTotalProgress Value) override;
+  void SetOnWaiting(TVirusTotalWaiting Value) override { OnWaiting = std::move(Value); }
+
+  // A file (by hash) or an analysis (by the identifier of an upload or rescan); "not found" is an
+  // answer, not an error.
+  std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
+  std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
+  // Bodies above the direct limit go to a fresh upload URL; the caller keeps within that one's.
+  std::shared_ptr<IVirusTotalScan> UploadStream(std::istream& Stream) override;
+  std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) override;
+
+private:
+  struct TAnswer {
+    int Status = 0;
+    TVirusTotalJson Json; // set for 200
+  };
+  // One exchange; 200 and the statuses in Accepted come back, every other one raises.
+  TAnswer Execute(const std::string& Method, const std::string& Url,
+                  std::optional<std::string_view> Body, const std::string& ContentType,
+                  int Accepted = 0);
+  std::string ApiUrl(const std::string& Path) const;
+  // Whether Url is on the service's own origin, the only place the key may go.
+  bool IsServiceUrl(const std::string& Url) const;
+  void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);
+
+  const std::wstring ApiKey;
+  const TVirusTotalEndpoint Endpoint;
+  int64_t UploadTotal = 0;
+  int64_t UploadedBytes = 0;
+  int64_t DownloadedBytes = 0;
+  TVirusTotalProgress OnDownloadProgress;
+  TVirusTotalProgress OnUploadProgress;
+  TVirusTotalWaiting OnWaiting;
+};
