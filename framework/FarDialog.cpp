@@ -211,9 +211,9 @@ bool TFarDialog::InitHostDialog() {
   // way of asking for a centred dialog.
   const intptr_t right = FLeft >= 0 ? FLeft + FWidth - 1 : FWidth;
   const intptr_t bottom = FTop >= 0 ? FTop + FHeight - 1 : FHeight;
-  HANDLE handle = StartupInfo().DialogInit(PluginGuidPtr(), &FGuid, FLeft, FTop, right, bottom, L"",
-                                           FItems.data(), static_cast<size_t>(FControlCount), 0, 0,
-                                           &TFarDialog::DialogProcedure, this);
+  HANDLE handle = StartupInfo().DialogInit(
+      PluginGuidPtr(), &FGuid, FLeft, FTop, right, bottom, HelpTopic.c_str(), FItems.data(),
+      static_cast<size_t>(FControlCount), 0, 0, &TFarDialog::DialogProcedure, this);
   FHandle = handle;
   if (handle == INVALID_HANDLE_VALUE)
     return false;

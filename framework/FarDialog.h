@@ -66,6 +66,9 @@ public:
   // Destroys one control made by an Add operation; the later ones move up one position.
   void DeleteControl(TControl* Control);
 
+  // The topic of the plugin's help file that F1 opens while the dialog runs; none when empty.
+  std::wstring HelpTopic;
+
   const GUID& Guid() const { return FGuid; }
   HANDLE Handle() const { return FHandle; }
   bool Active() const { return FHandle != INVALID_HANDLE_VALUE; }

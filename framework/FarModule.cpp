@@ -80,7 +80,7 @@ std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
 }
 
 intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags,
-                             intptr_t Buttons) {
+                             intptr_t Buttons, const wchar_t* HelpTopic) {
   const auto& Info = StartupInfo();
   if (Info.Message == nullptr)
     throw EFarError(L"The host offers no message boxes");
@@ -99,7 +99,7 @@ intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEF
     Items.push_back(Line.c_str());
   static const GUID NoId{};
   const intptr_t Result =
-      Info.Message(PluginGuidPtr(), &NoId, Flags, nullptr, Items.data(), Items.size(), Buttons);
+      Info.Message(PluginGuidPtr(), &NoId, Flags, HelpTopic, Items.data(), Items.size(), Buttons);
   if (Buttons > 0 && OnBoxClosed != nullptr)
     OnBoxClosed();
   return Result;

@@ -66,8 +66,9 @@ public:
   static std::wstring StandardMessage(TFarStandardMessage Kind);
   // Shows a host box: Lines[0] is the title, the last Buttons lines the buttons. Returns the
   // chosen button counted from 0, or -1 when dismissed; with no buttons it returns at once.
+  // F1 in the box opens HelpTopic of the plugin's help file, when one is named.
   static intptr_t Message(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags,
-                          intptr_t Buttons);
+                          intptr_t Buttons, const wchar_t* HelpTopic = nullptr);
   static intptr_t ShowMessage(const std::wstring& Text);
   static intptr_t ShowError(const std::wstring& Text);
 

@@ -6,6 +6,7 @@
 #include "framework/FarControls.h"
 #include "platform/Format.h"
 #include "platform/Shell.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uOptions.h"
 #include "plugin/uPlugin.h"
@@ -145,7 +146,9 @@ std::optional<int32_t> ParseDialogInteger(const std::wstring& Text) {
   return static_cast<int32_t>(Value);
 }
 
-TOptionsDialog::TOptionsDialog() : TOkCancelDialog(OptionsDialogGuid) {}
+TOptionsDialog::TOptionsDialog() : TOkCancelDialog(OptionsDialogGuid) {
+  HelpTopic = HelpConfig;
+}
 
 void TOptionsDialog::CreateControls() {
   TOkCancelDialog::CreateControls();

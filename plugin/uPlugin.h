@@ -40,6 +40,12 @@ public:
 
   // The scan workflow (uPluginScan.cpp): one file from its path to its report on the screen.
   bool ScanFile(const std::wstring& FileName);
+  // No API key is set: a box offers the settings; true when a key was entered there.
+  bool AskForApiKey();
+  // Whether the file may be uploaded, by the upload policy and, when it says so, the user's
+  // answer (Rescan: the upload is the rescan of a file the service knows). A refusal has been
+  // told to the user when this gives false.
+  bool ConfirmUpload(const TFileData& Data, bool Rescan);
   bool CheckFileData(const std::wstring& FileName, TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> ObtainReport(TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource);

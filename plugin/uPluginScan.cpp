@@ -9,6 +9,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/uFileReader.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -187,7 +188,7 @@ void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
   TFarProgress::DiscardPendingKeys();
   Abort = Message({GetMessageText(MTitle), GetMessageText(MAbortQuestion), GetMessageText(MYes),
                    GetMessageText(MNo)},
-                  FMSG_WARNING, 2) == 0;
+                  FMSG_WARNING, 2, HelpMessages) == 0;
 }
 
 bool TPlugin::ScanFile(const std::wstring& FileName) {
@@ -196,10 +197,8 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   TProgressOwnership Ownership(*this);
   ProgressMessage(GetMessageText(MProgressStart), true);
 
-  if (Options().GetApiKey().empty()) {
-    ShowError(GetMessageText(MNoApiKey));
+  if (Options().GetApiKey().empty() && !AskForApiKey())
     return false;
-  }
 
   // Hidden and system files are checked like any other: malware likes to hide.
   TFileEntry Entry;
@@ -291,6 +290,8 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     ShowServiceTooLarge(Options(), Data, Size);
     return nullptr;
   }
+  if (!ConfirmUpload(Data, SkipLookup))
+    return nullptr;
 
   return ReportOfScan(GetVirusTotalScan(Data));
 }
@@ -385,7 +386,7 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
   if (dynamic_cast<const EVirusTotalThrottlingError*>(&E))
     return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
                     GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
-                   FMSG_WARNING, 2) == 0;
+                   FMSG_WARNING, 2, HelpMessages) == 0;
   if (dynamic_cast<const EVirusTotalKeyRefusedError*>(&E)) {
     ShowError(GetMessageText(MKeyRefused));
     return false;
@@ -420,9 +421,10 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   }
 }
 
-std::shared_ptr<IVirusTotalReport>
-TPlugin::ShowReport(const std::wstring& FileName, std::shared_ptr<IVirusTotalReport> Report,
-                    TFileData* Data, int64_t RememberedAt, bool Remember) {
+std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileName,
+                                                       std::shared_ptr<IVirusTotalReport> Report,
+                                                       TFileData* Data, int64_t RememberedAt,
+                                                       bool Remember) {
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
   TFarProgress::DiscardPendingKeys();

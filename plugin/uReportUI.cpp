@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "plugin/uDisplayText.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 
 namespace {
@@ -153,7 +154,9 @@ std::wstring ReportDateText(double Date, int NoDateMsg) {
   return Text;
 }
 
-TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {}
+TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {
+  HelpTopic = HelpReport;
+}
 
 void TReportDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();

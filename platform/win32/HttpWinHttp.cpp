@@ -209,11 +209,6 @@ bool ProxySeesRequestHeaders() {
   return wine;
 }
 
-void Report(const THttpRequest& request, THttpTransferKind kind, int64_t bytes, int64_t length) {
-  if (request.OnTransfer && bytes > 0)
-    request.OnTransfer(kind, bytes, length);
-}
-
 // What the caller's thread and the worker share. The worker copies what it needs of the request
 // except the body, which it reads block by block under the lock only while the caller still
 // waits: once the caller has left (Esc, the deadline), the body may be gone.

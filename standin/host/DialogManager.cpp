@@ -31,6 +31,7 @@ DialogServices HostServices(FarHost& Host) {
     return true;
   };
   services.Step = [&Host](const std::wstring& What) { Host.Step(What); };
+  services.ShowHelp = [&Host](const std::wstring& Topic) { Host.ShowPluginHelp(Topic); };
   return services;
 }
 
@@ -39,8 +40,9 @@ DialogServices HostServices(FarHost& Host) {
 namespace DialogManager {
 
 HANDLE WINAPI DialogInit(const GUID* PluginId, const GUID*, intptr_t X1, intptr_t Y1, intptr_t X2,
-                         intptr_t Y2, const wchar_t*, const FarDialogItem* Item, size_t ItemsNumber,
-                         intptr_t, FARDIALOGFLAGS, FARWINDOWPROC DlgProc, void* Param) {
+                         intptr_t Y2, const wchar_t* HelpTopic, const FarDialogItem* Item,
+                         size_t ItemsNumber, intptr_t, FARDIALOGFLAGS, FARWINDOWPROC DlgProc,
+                         void* Param) {
   FarHost* host = FarHost::Current();
   if (host == nullptr || !host->IsPluginGuid(PluginId) || Item == nullptr || ItemsNumber == 0)
     return INVALID_HANDLE_VALUE;
@@ -51,6 +53,7 @@ HANDLE WINAPI DialogInit(const GUID* PluginId, const GUID*, intptr_t X1, intptr_
   try {
     auto dialog = std::make_unique<HostDialog>(HostServices(*host), X1, Y1, X2, Y2, Item,
                                                ItemsNumber, DlgProc, Param);
+    dialog->SetHelpTopic(HelpTopic != nullptr ? HelpTopic : L"");
     HANDLE handle = dialog.get();
     Dialogs()[handle] = std::move(dialog);
     return handle;

@@ -198,6 +198,9 @@ intptr_t HostDialog::DefaultProc(intptr_t Msg, intptr_t Param1, void* Param2) {
     return 1;
   case DN_KILLFOCUS:
     return -1;
+  case DN_HELP:
+    // The topic the host offered is the one it shows.
+    return FromParam(Param2);
   default:
     if (Msg < DN_FIRST)
       return SendMessage(Msg, Param1, Param2);
@@ -567,6 +570,10 @@ void HostDialog::HandleKey(const INPUT_RECORD& Record) {
     TryClose(-1);
     return;
   }
+  if (vk == VK_F1 && modifiers == 0) {
+    Help();
+    return;
+  }
   if (vk == VK_RETURN && (modifiers & AltMask) == 0) {
     if ((modifiers & CtrlMask) == 0 && focused != nullptr && focused->Type == DI_BUTTON) {
       Click(FFocus);
@@ -610,6 +617,14 @@ void HostDialog::HandleKey(const INPUT_RECORD& Record) {
   }
   if (key.uChar.UnicodeChar > L' ' && (modifiers & CtrlMask) == 0)
     HandleHotkey(key.uChar.UnicodeChar);
+}
+
+void HostDialog::Help() {
+  // The procedure may name another topic, or none to show no help.
+  const auto* Topic = reinterpret_cast<const wchar_t*>(
+      Notify(DN_HELP, FFocus, const_cast<wchar_t*>(FHelpTopic.c_str())));
+  if (Topic != nullptr && *Topic != 0 && FServices.ShowHelp)
+    FServices.ShowHelp(Topic);
 }
 
 void HostDialog::ConsoleResized(int Width, int Height) {

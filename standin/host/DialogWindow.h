@@ -18,6 +18,8 @@ struct DialogServices {
   std::function<bool(INPUT_RECORD&)> NextKey;
   // A transcript step: the screen as it is now, with what happened.
   std::function<void(const std::wstring& What)> Step;
+  // F1: the help topic (the plugin's own, or ":Topic" of the host) until the user closes it.
+  std::function<void(const std::wstring& Topic)> ShowHelp;
 };
 
 struct DialogListEntry {
@@ -59,6 +61,8 @@ public:
   intptr_t DefaultProc(intptr_t Msg, intptr_t Param1, void* Param2);
   // The console got a new size: the dialog hears of it and is drawn again.
   void ConsoleResized(int Width, int Height);
+  // The HelpTopic of DialogInit, offered to the dialog procedure (DN_HELP) on F1.
+  void SetHelpTopic(std::wstring Topic) { FHelpTopic = std::move(Topic); }
 
   // For tests and the transcript: state as the host holds it.
   const std::vector<DialogItemState>& Items() const { return FItems; }
@@ -88,6 +92,7 @@ private:
   void Click(intptr_t Index);
   void ToggleCheck(intptr_t Index);
   void HandleKey(const INPUT_RECORD& Record);
+  void Help();
   bool HandleEditKey(intptr_t Index, const KEY_EVENT_RECORD& Key);
   bool HandleListKey(intptr_t Index, const KEY_EVENT_RECORD& Key);
   bool HandleHotkey(wchar_t Char);
@@ -118,4 +123,5 @@ private:
   intptr_t FExitCode = -1;
   intptr_t FFocus = -1;
   int FRedrawLock = 0;
+  std::wstring FHelpTopic;
 };

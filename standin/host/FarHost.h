@@ -20,6 +20,7 @@
 #include "standin/host/Transcript.h"
 
 class PluginLibrary;
+struct HelpFile;
 class SettingsStore;
 class TempFolder;
 struct HostSettingsSession;
@@ -137,8 +138,12 @@ public:
 
   // --- the host functions (the C entry points in HostFunctions.cpp forward here) ---
   const wchar_t* GetMsg(const GUID* pluginId, intptr_t msgId);
-  intptr_t Message(const GUID* pluginId, FARMESSAGEFLAGS flags, const wchar_t* const* items,
-                   size_t itemsNumber, intptr_t buttonsNumber);
+  intptr_t Message(const GUID* pluginId, FARMESSAGEFLAGS flags, const wchar_t* helpTopic,
+                   const wchar_t* const* items, size_t itemsNumber, intptr_t buttonsNumber);
+  BOOL ShowHelp(const wchar_t* moduleName, const wchar_t* topic, FARHELPFLAGS flags);
+  // F1 in a box or dialog of the plugin: the topic in the plugin's own help file; a topic
+  // starting with ':' is the host's own help, which the stand-in does not have.
+  void ShowPluginHelp(const std::wstring& topic);
   intptr_t SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command, intptr_t param1,
                            void* param2);
   intptr_t PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intptr_t param1, void* param2);
@@ -173,6 +178,10 @@ private:
   bool NextRecord(INPUT_RECORD& record);
   bool ConsoleResized(int width, int height);
   void ViewEditor(size_t index);
+  // The help viewer (HostHelp.cpp): the topic of the folder's help file for the host's language
+  // until the user closes it; false, with a note, when there is no such topic.
+  bool OpenHelp(const std::filesystem::path& folder, const std::wstring& topic);
+  void RunHelp(const HelpFile& file, std::wstring topic);
   // The screen flush during an operation (a box without buttons) and the host's own loop
   // taking the window-size record that flush queued.
   void FlushDuringOperation();

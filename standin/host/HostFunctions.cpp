@@ -38,11 +38,15 @@ template <typename R, typename Body> R Guarded(R failure, Body body) {
 }
 
 intptr_t WINAPI HostMessage(const GUID* pluginId, const GUID*, FARMESSAGEFLAGS flags,
-                            const wchar_t*, const wchar_t* const* items, size_t itemsNumber,
-                            intptr_t buttonsNumber) {
+                            const wchar_t* helpTopic, const wchar_t* const* items,
+                            size_t itemsNumber, intptr_t buttonsNumber) {
   return Guarded<intptr_t>(-1, [&](FarHost& h) {
-    return h.Message(pluginId, flags, items, itemsNumber, buttonsNumber);
+    return h.Message(pluginId, flags, helpTopic, items, itemsNumber, buttonsNumber);
   });
+}
+
+BOOL WINAPI HostShowHelp(const wchar_t* moduleName, const wchar_t* topic, FARHELPFLAGS flags) {
+  return Guarded<BOOL>(FALSE, [&](FarHost& h) { return h.ShowHelp(moduleName, topic, flags); });
 }
 
 const wchar_t* WINAPI HostGetMsg(const GUID* pluginId, intptr_t msgId) {
@@ -182,7 +186,7 @@ void FarHost::BuildTables() {
   Refuse(i.Text);
   i.EditorControl = HostEditorControl;
   i.FSF = &FStandardFunctions;
-  Refuse(i.ShowHelp);
+  i.ShowHelp = HostShowHelp;
   i.AdvControl = HostAdvControl;
   Refuse(i.InputBox);
   Refuse(i.ColorDialog);

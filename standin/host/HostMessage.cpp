@@ -44,8 +44,8 @@ std::vector<std::wstring> StandardButtons(FARMESSAGEFLAGS flags) {
 
 } // namespace
 
-intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* const* items,
-                          size_t itemsNumber, intptr_t buttonsNumber) {
+intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* helpTopic,
+                          const wchar_t* const* items, size_t itemsNumber, intptr_t buttonsNumber) {
   if (!items)
     return -1;
   std::vector<std::wstring> lines;
@@ -140,6 +140,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* con
     } else if (k.wVirtualKeyCode == VK_RETURN || k.wVirtualKeyCode == VK_SPACE) {
       result = model.Focus;
       done = true;
+    } else if (k.wVirtualKeyCode == VK_F1) {
+      ShowPluginHelp(helpTopic ? helpTopic : L"");
     } else if (k.wVirtualKeyCode == VK_RIGHT || (k.wVirtualKeyCode == VK_TAB && !shift)) {
       model.Focus = (model.Focus + 1) % count;
     } else if (k.wVirtualKeyCode == VK_LEFT || (k.wVirtualKeyCode == VK_TAB && shift)) {

@@ -190,7 +190,7 @@ case "$scenario" in
     expect "the upload" 'Content the stand-in service has never seen.' "$upload"
     ;;
   v3)
-    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /api/v3/files)"
     expect_count "v2 requests" 0 "$(cat "$work"/capture/*.req | grep -c -a '^[A-Z]* /vtapi/' || true)"
     # The look-up by hash, then the analysis: one poll answered "queued", the ready one.
@@ -204,7 +204,7 @@ case "$scenario" in
     kill "$proxy_pid"
     wait "$proxy_pid" || true
     proxy_pid=
-    expect "the report dialog" "Detected: " "$(screen ': dialog')"
+    expect "the report dialog" "Detected " "$(screen ': dialog')"
     seen="$(cat "$work/proxy.out")"
     requests_sent="$(find "$work/capture" -name "*.req" | wc -l)"
     expect "the proxy" "$requests_sent tunnels, 0 refused" "$seen"

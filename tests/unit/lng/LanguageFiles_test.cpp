@@ -72,14 +72,32 @@ std::string Conversions(const std::wstring& Format) {
 
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
-    {MExceptionIn, "s"},     {MSummary, "ddds"},         {MReportDetections, "dd"},
-    {MFileTooLarge, "d"},    {MSizeDigitMisplaced, "d"}, {MSizeUnitMisplaced, "d"},
-    {MSizeInvalidChar, "d"}, {MOptNumberRange, "dd"},    {MReportDialogTitle, "ssdd"},
-    {MBatchConfirmMany, "d"}, {MBatchHashing, "dd"},    {MBatchLookingUp, "dd"},
-    {MBatchUploading, "dd"},  {MBatchPolling, "d"},     {MBatchNextRequest, "d"},
-    {MBatchUploadQuestion, "d"}, {MResultError, "s"},   {MResultsSummary, "dddd"},
-    {MRememberedMinutes, "d"}, {MRememberedHours, "d"}, {MServiceTooLarge, "sss"},
-    {MSizeBytes, "s"}, {MSizeKB, "s"}, {MSizeMB, "s"}, {MSizeGB, "s"},
+    {MExceptionIn, "s"},
+    {MSummary, "ddds"},
+    {MReportDetections, "dd"},
+    {MFileTooLarge, "d"},
+    {MSizeDigitMisplaced, "d"},
+    {MSizeUnitMisplaced, "d"},
+    {MSizeInvalidChar, "d"},
+    {MOptNumberRange, "dd"},
+    {MReportDialogTitle, "ssdd"},
+    {MBatchConfirmMany, "d"},
+    {MBatchHashing, "dd"},
+    {MBatchLookingUp, "dd"},
+    {MBatchUploading, "dd"},
+    {MBatchPolling, "d"},
+    {MBatchNextRequest, "d"},
+    {MBatchUploadQuestion, "d"},
+    {MResultError, "s"},
+    {MResultsSummary, "dddd"},
+    {MRememberedMinutes, "d"},
+    {MRememberedHours, "d"},
+    {MServiceTooLarge, "sss"},
+    {MSizeBytes, "s"},
+    {MSizeKB, "s"},
+    {MSizeMB, "s"},
+    {MSizeGB, "s"},
+    {MUploadSize, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -93,6 +111,7 @@ std::wstring Widest(const std::wstring& Format, int Number) {
   case MReportDetections:
     return FormatText(Format, 100, 100);
   case MFileTooLarge:
+  case MUploadSize:
     return FormatText(Format, int64_t{9223372036854775807});
   case MSizeDigitMisplaced:
   case MSizeUnitMisplaced:
@@ -132,7 +151,8 @@ TEST_P(LanguageFileTest, HasTheHostsFormatAndOneTextPerNumber) {
   EXPECT_EQ(File.Messages[MTitle], L"VirusTotal");
   // Written in Latin letters in every language, as the host's own interface writes it.
   EXPECT_EQ(File.Messages[MOK], L"&OK");
-  for (int Number : {MOK, MCancel, MYes, MNo, MThrottleWait, MThrottleGiveUp, MRescan, MOpenReport})
+  for (int Number : {MOK, MCancel, MYes, MNo, MThrottleWait, MThrottleGiveUp, MRescan, MOpenReport,
+                     MUploadYes, MUploadNo, MUploadAlways, MOpenSettings})
     EXPECT_NE(File.Messages[Number].find(L'&'), std::wstring::npos)
         << "button " << Number << " has no hotkey";
 }
@@ -154,21 +174,22 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   for (int Number : {MSizeDigitMisplaced, MSizeUnitMisplaced, MSizeInvalidChar})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
   EXPECT_NO_THROW(FormatText(File.Messages[MOptNumberRange], 1, 3600));
-  // The upload limit is a 64-bit number and must come out whole.
-  EXPECT_NE(FormatText(File.Messages[MFileTooLarge], int64_t{5368709120}).find(L"5368709120"),
-            std::wstring::npos);
+  // The upload limit and a file's size are 64-bit numbers and must come out whole.
+  for (int Number : {MFileTooLarge, MUploadSize})
+    EXPECT_NE(FormatText(File.Messages[Number], int64_t{5368709120}).find(L"5368709120"),
+              std::wstring::npos);
 }
 
 // The host shows a box line whole up to ScrX - 10 columns (69 on an 80-column screen) and turns
 // a longer one into a scrolling field whose end is hidden. Dialog texts are checked where the
-// dialogs are laid out; the one text the plugin wraps itself is the privacy sentence.
+// dialogs are laid out; the texts the plugin wraps itself are the privacy sentences.
 TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   const LanguageFile File = Read(GetParam());
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
   for (int Number = 0; Number < MessageCount; ++Number) {
     // Sentences the message box wraps at its blanks to the window's width (long by nature).
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
-        Number == MRescanNeedsPrivateKey)
+        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);

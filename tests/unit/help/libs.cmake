@@ -1,0 +1,1 @@
+set(VT_TEST_LIBS farhost_lib)
