@@ -65,6 +65,23 @@ std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_
   return std::make_shared<TVirusTotal>(ApiKey, std::move(endpoint));
 }
 
+void TVirusTotalEndpoint::Apply(THttpRequest& Request) const {
+  Request.CaBundle = CaBundle;
+  Request.Proxy = Proxy;
+  Request.ReceiveTimeout = ReceiveTimeout;
+  Request.Deadline = Deadline + std::chrono::milliseconds(static_cast<int64_t>(Request.Body.Size()) *
+                                                          1000 / SlowestUploadBytesPerSecond);
+  Request.MaxResponseBytes = MaxResponseBytes;
+}
+
+void VirusTotalCheckCompleted(const THttpResult& Result) {
+  if (Result.TooLarge)
+    throw EVirusTotalError(L"Incorrect response");
+  if (!Result.Completed)
+    throw EVirusTotalError(Result.ErrorCode != 0 && !Result.Error.empty() ? Result.Error
+                                                                          : L"Connection failed");
+}
+
 int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize) {
   // The boundary's length is fixed: any GUID gives the size of every upload's frame.
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
@@ -126,14 +143,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optiona
     request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
-  request.CaBundle = Endpoint.CaBundle;
-  request.Proxy = Endpoint.Proxy;
-  request.ReceiveTimeout = Endpoint.ReceiveTimeout;
-  request.Deadline = Endpoint.Deadline;
-  if (Body)
-    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(Body->Size()) * 1000 /
-                                                  SlowestUploadBytesPerSecond);
-  request.MaxResponseBytes = Endpoint.MaxResponseBytes;
+  Endpoint.Apply(request);
   if (OnWaiting)
     request.OnWait = [this] { OnWaiting(*this); };
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
@@ -144,11 +154,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optiona
   DownloadedBytes = 0;
 
   const THttpResult result = HttpPerform(request);
-  if (result.TooLarge)
-    throw EVirusTotalError(L"Incorrect response");
-  if (!result.Completed)
-    throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
-                                                                          : L"Connection failed");
+  VirusTotalCheckCompleted(result);
   switch (result.Status) {
   case 200:
     break;

@@ -24,7 +24,13 @@ struct TVirusTotalEndpoint {
 
   // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
   static TVirusTotalEndpoint FromEnvironment();
+  // Gives a request (its body already in place) the trust, proxy, waits, deadline and answer cap
+  // of this endpoint; a body adds time for its upload to the deadline.
+  void Apply(THttpRequest& Request) const;
 };
+
+// Raises EVirusTotalError for an exchange that brought no answer, or one beyond the size cap.
+void VirusTotalCheckCompleted(const THttpResult& Result);
 
 // The file to upload, opened for reading while other programs may read but not write it.
 

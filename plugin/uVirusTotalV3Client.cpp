@@ -15,8 +15,6 @@
 namespace {
 
 constexpr std::string_view Crlf = "\r\n";
-// An upload slower than this is given up at the deadline.
-constexpr int64_t SlowestUploadBytesPerSecond = 8 * 1024;
 
 // The error object's code and message ("WrongCredentialsError: Wrong API key"), or Fallback when
 // the body carries none.
@@ -164,14 +162,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
-  request.CaBundle = Endpoint.CaBundle;
-  request.Proxy = Endpoint.Proxy;
-  request.ReceiveTimeout = Endpoint.ReceiveTimeout;
-  request.Deadline = Endpoint.Deadline;
-  if (Body)
-    request.Deadline += std::chrono::milliseconds(static_cast<int64_t>(request.Body.Size()) * 1000 /
-                                                  SlowestUploadBytesPerSecond);
-  request.MaxResponseBytes = Endpoint.MaxResponseBytes;
+  Endpoint.Apply(request);
   if (OnWaiting)
     request.OnWait = [this] { OnWaiting(*this); };
   request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
@@ -182,11 +173,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   DownloadedBytes = 0;
 
   const THttpResult result = HttpPerform(request);
-  if (result.TooLarge)
-    throw EVirusTotalError(L"Incorrect response");
-  if (!result.Completed)
-    throw EVirusTotalError(result.ErrorCode != 0 && !result.Error.empty() ? result.Error
-                                                                          : L"Connection failed");
+  VirusTotalCheckCompleted(result);
   TAnswer answer;
   answer.Status = result.Status;
   if (result.Status == 200) {
