@@ -25,6 +25,7 @@ bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t Max
 // leaves the old file or the new one, never a part. Raises EOSError with the system's reason.
 void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes);
 
-// Calls Visit for every entry of Folder except "." and ".." (in no particular order). False when
-// the folder cannot be read.
+// Calls Visit for every entry of Folder except "." and ".." (in no particular order). A folder
+// reached through a link (symbolic link, junction) is left out, so that a walk down the folders
+// can never go round a loop. False when the folder cannot be read.
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFileEntry&)>& Visit);

@@ -115,8 +115,13 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFile
     if (Name == "." || Name == "..")
       continue;
     TFileEntry Found;
-    if (FindFileEntry(Prefix + Utf8ToWide(Name), Found))
-      Visit(Found);
+    const std::wstring Path = Prefix + Utf8ToWide(Name);
+    if (!FindFileEntry(Path, Found))
+      continue;
+    struct stat Link {};
+    if (Found.Directory && ::lstat(WideToUtf8(Path).c_str(), &Link) == 0 && S_ISLNK(Link.st_mode))
+      continue;
+    Visit(Found);
   }
   return true;
 }

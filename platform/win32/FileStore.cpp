@@ -118,6 +118,9 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFile
     const std::wstring Name = Data.cFileName;
     if (Name == L"." || Name == L"..")
       continue;
+    if ((Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      continue;
     TFileEntry Entry;
     Entry.Name = Name;
     Entry.Directory = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

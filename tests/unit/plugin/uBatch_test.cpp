@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FileStore.h"
 #include "platform/Path.h"
 #include "plugin/uFileNames.h"
 #include "plugin/uReportStore.h"
@@ -126,6 +127,19 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
   for (const std::wstring& Bad : std::vector<std::wstring>{L"../../etc/passwd", std::wstring(63, L'a'), std::wstring(64, L'g')})
     EXPECT_EQ(Store.FileOf(Bad), L"");
   EXPECT_FALSE(TReportStore(L"").Save(*SampleReport(Sha), 1));
+}
+
+TEST(ListFolder, FoldersReachedThroughALinkAreLeftOut) {
+  vt::test::ScratchDir Dir;
+  Dir.Write("a.txt", "a");
+  std::filesystem::create_directory(Dir.Path() / "sub");
+  std::filesystem::create_directory_symlink(Dir.Path(), Dir.Path() / "sub" / "loop");
+  std::filesystem::create_symlink(Dir.Path() / "a.txt", Dir.Path() / "sub" / "b.txt");
+  std::vector<std::wstring> Names;
+  ASSERT_TRUE(ListFolder(PathText(Dir.Path() / "sub"),
+                         [&Names](const TFileEntry& Entry) { Names.push_back(Entry.Name); }));
+  EXPECT_EQ(Names, std::vector<std::wstring>{L"b.txt"}) << "a linked file stays, a linked folder goes";
+  EXPECT_FALSE(ListFolder(PathText(Dir.Path() / "absent"), [](const TFileEntry&) {}));
 }
 
 } // namespace
