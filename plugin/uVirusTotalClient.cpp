@@ -74,6 +74,25 @@ void TVirusTotalEndpoint::Apply(THttpRequest& Request) const {
   Request.MaxResponseBytes = MaxResponseBytes;
 }
 
+void VirusTotalReportTransfer(IVirusTotal& Sender, const TVirusTotalProgress& OnDownload,
+                              const TVirusTotalProgress& OnUpload, int64_t UploadTotal,
+                              int64_t& Uploaded, int64_t& Downloaded, THttpTransferKind Kind,
+                              int64_t Bytes, int64_t ContentLength) {
+  if (Kind == THttpTransferKind::Read) {
+    Downloaded += Bytes;
+    if (OnDownload) {
+      if (ContentLength > 0)
+        OnDownload(Sender, Downloaded, ContentLength);
+      else
+        OnDownload(Sender, 0, 1);
+    }
+  } else {
+    Uploaded += Bytes;
+    if (OnUpload)
+      OnUpload(Sender, Uploaded, UploadTotal);
+  }
+}
+
 void VirusTotalCheckCompleted(const THttpResult& Result) {
   if (Result.TooLarge)
     throw EVirusTotalError(L"Incorrect response");
@@ -178,17 +197,6 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optiona
 }
 
 void TVirusTotal::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-  if (Kind == THttpTransferKind::Read) {
-    DownloadedBytes += Bytes;
-    if (OnDownloadProgress) {
-      if (ContentLength > 0)
-        OnDownloadProgress(*this, DownloadedBytes, ContentLength);
-      else
-        OnDownloadProgress(*this, 0, 1);
-    }
-  } else {
-    UploadedBytes += Bytes;
-    if (OnUploadProgress)
-      OnUploadProgress(*this, UploadedBytes, UploadTotal);
-  }
+  VirusTotalReportTransfer(*this, OnDownloadProgress, OnUploadProgress, UploadTotal, UploadedBytes,
+                           DownloadedBytes, Kind, Bytes, ContentLength);
 }

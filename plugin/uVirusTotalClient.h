@@ -29,6 +29,13 @@ struct TVirusTotalEndpoint {
   void Apply(THttpRequest& Request) const;
 };
 
+// One block of an exchange added to its counts and passed on to the client's progress events:
+// received data of an unannounced length reports (0, 1).
+void VirusTotalReportTransfer(IVirusTotal& Sender, const TVirusTotalProgress& OnDownload,
+                              const TVirusTotalProgress& OnUpload, int64_t UploadTotal,
+                              int64_t& Uploaded, int64_t& Downloaded, THttpTransferKind Kind,
+                              int64_t Bytes, int64_t ContentLength);
+
 // Raises EVirusTotalError for an exchange that brought no answer, or one beyond the size cap.
 void VirusTotalCheckCompleted(const THttpResult& Result);
 

@@ -203,17 +203,6 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
 }
 
 void TVirusTotalV3::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-  if (Kind == THttpTransferKind::Read) {
-    DownloadedBytes += Bytes;
-    if (OnDownloadProgress) {
-      if (ContentLength > 0)
-        OnDownloadProgress(*this, DownloadedBytes, ContentLength);
-      else
-        OnDownloadProgress(*this, 0, 1);
-    }
-  } else {
-    UploadedBytes += Bytes;
-    if (OnUploadProgress)
-      OnUploadProgress(*this, UploadedBytes, UploadTotal);
-  }
+  VirusTotalReportTransfer(*this, OnDownloadProgress, OnUploadProgress, UploadTotal, UploadedBytes,
+                           DownloadedBytes, Kind, Bytes, ContentLength);
 }
