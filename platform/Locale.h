@@ -9,6 +9,10 @@ std::wstring LocaleUpperCase(const std::wstring& text);
 // Compares two texts ignoring letter case, in the user locale's ordering: <0, 0 or >0.
 int LocaleCompareText(const std::wstring& a, const std::wstring& b);
 
+// A key of the text whose byte order (std::string's) is the order LocaleCompareText gives: for
+// sorting many texts, each made into a key once instead of at every comparison.
+std::string LocaleSortKey(const std::wstring& text);
+
 // True when the texts are equal ignoring letter case by the user's locale rules.
 bool LocaleSameText(const std::wstring& a, const std::wstring& b);
 

@@ -30,36 +30,80 @@ std::string DateText(double Date) {
                                P.Minute, P.Second));
 }
 
+// Each report row has one: made without the formatting engine.
 std::string DayText(double Date) {
   if (Date <= 0)
     return "";
   const TDateParts P = DecodeDateTime(Date);
-  return WideToUtf8(FormatText(L"%04d%02d%02d", P.Year, P.Month, P.Day));
+  std::string Text(8, '0');
+  int Value = P.Year * 10000 + P.Month * 100 + P.Day;
+  if (P.Year < 0 || P.Year > 9999)
+    return "";
+  for (size_t i = Text.size(); i-- > 0; Value /= 10)
+    Text[i] = static_cast<char>('0' + Value % 10);
+  return Text;
 }
 
-// The report in the service's own report form, so that the one reader of reports reads it back.
-nlohmann::json ReportJson(const IVirusTotalReport& Report) {
-  nlohmann::json Scans = nlohmann::json::object();
+// Text as a JSON string: quoted, with quotes, backslashes and control characters escaped.
+void AppendString(std::string& Out, const std::string& Text) {
+  static const char Hex[] = "0123456789abcdef";
+  Out += '"';
+  for (const char C : Text) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (C == '"' || C == '\\') {
+      Out += '\\';
+      Out += C;
+    } else if (Byte < 0x20) {
+      Out += "\\u00";
+      Out += Hex[Byte >> 4];
+      Out += Hex[Byte & 0x0F];
+    } else {
+      Out += C;
+    }
+  }
+  Out += '"';
+}
+
+void AppendMember(std::string& Out, const char* Name, const std::string& Text) {
+  Out += '"';
+  Out += Name;
+  Out += "\":";
+  AppendString(Out, Text);
+  Out += ',';
+}
+
+// The report in the service's own report form, so that the one reader of reports reads it back,
+// with our members beside it. Written out directly: a report of thousands of engines is saved
+// while the user waits for its dialog, and a document tree of it costs several times more.
+std::string ReportFileText(const IVirusTotalReport& Report, int64_t Now) {
+  std::string Out = "{";
+  AppendMember(Out, "scan_id", WideToUtf8(Report.GetScanId()));
+  AppendMember(Out, "scan_date", DateText(Report.GetScanDate()));
+  AppendMember(Out, "resource", WideToUtf8(Report.GetResource()));
+  AppendMember(Out, "md5", WideToUtf8(Report.GetMD5()));
+  AppendMember(Out, "sha1", WideToUtf8(Report.GetSHA1()));
+  AppendMember(Out, "sha256", WideToUtf8(Report.GetSHA256()));
+  AppendMember(Out, "permalink", WideToUtf8(Report.GetPermalink()));
+  Out += "\"scans\":{";
   int Positives = 0;
   for (int32_t i = 0; i < Report.GetCount(); ++i) {
     const IVirusTotalReportItem* Item = Report.GetItem(i);
     Positives += Item->GetDetected() ? 1 : 0;
-    Scans[WideToUtf8(Item->GetEngine())] = {{"detected", Item->GetDetected()},
-                                            {"version", WideToUtf8(Item->GetVersion())},
-                                            {"result", WideToUtf8(Item->GetResult())},
-                                            {"update", DayText(Item->GetUpdate())}};
+    if (i > 0)
+      Out += ',';
+    AppendString(Out, WideToUtf8(Item->GetEngine()));
+    Out += ":{";
+    Out += Item->GetDetected() ? "\"detected\":true," : "\"detected\":false,";
+    AppendMember(Out, "version", WideToUtf8(Item->GetVersion()));
+    AppendMember(Out, "result", WideToUtf8(Item->GetResult()));
+    Out += "\"update\":";
+    AppendString(Out, DayText(Item->GetUpdate()));
+    Out += '}';
   }
-  return {{"response_code", 1},
-          {"scan_id", WideToUtf8(Report.GetScanId())},
-          {"scan_date", DateText(Report.GetScanDate())},
-          {"resource", WideToUtf8(Report.GetResource())},
-          {"md5", WideToUtf8(Report.GetMD5())},
-          {"sha1", WideToUtf8(Report.GetSHA1())},
-          {"sha256", WideToUtf8(Report.GetSHA256())},
-          {"permalink", WideToUtf8(Report.GetPermalink())},
-          {"positives", Positives},
-          {"total", Report.GetCount()},
-          {"scans", std::move(Scans)}};
+  Out += "},\"response_code\":1,\"positives\":" + std::to_string(Positives) +
+         ",\"total\":" + std::to_string(Report.GetCount()) + ",\"" + FormatMember +
+         "\":" + std::to_string(FormatVersion) + ",\"" + SavedMember + "\":" + std::to_string(Now) + "}";
+  return Out;
 }
 
 bool IsSha256(const std::wstring& Text) {
@@ -137,10 +181,7 @@ bool TReportStore::Save(const IVirusTotalReport& Report, int64_t Now) const {
   if (File.empty() || !EnsureFolder(FFolder))
     return false;
   try {
-    nlohmann::json Document = ReportJson(Report);
-    Document[FormatMember] = FormatVersion;
-    Document[SavedMember] = Now;
-    WriteFileAtomically(File, Document.dump());
+    WriteFileAtomically(File, ReportFileText(Report, Now));
     return true;
   } catch (const std::exception&) {
     return false;

@@ -1,7 +1,9 @@
 // The report dialog: sorted engine rows with a summary, filtering, the text view and rescans.
 #include "plugin/uReportUI.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "framework/FarClipboard.h"
 #include "framework/FarControls.h"
@@ -101,6 +103,49 @@ TReportTally TallyReport(const IVirusTotalReport& Report) {
   return Tally;
 }
 
+// How many engines detected something (those without a verdict not counted).
+int32_t CountDetected(const IVirusTotalReport& Report) {
+  int32_t Detected = 0;
+  for (int32_t i = 0; i < Report.GetCount(); ++i) {
+    const IVirusTotalReportItem* Item = Report.GetItem(i);
+    Detected += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
+  }
+  return Detected;
+}
+
+// Puts the report in CompareReportItems' order with each engine's sort key made once: the
+// locale's comparison of two names costs more than the rest of a row, and a sort compares every
+// name some log2(n) times.
+void SortReportItems(IVirusTotalReport& Report) {
+  struct TEntry {
+    IVirusTotalReportItem* Item;
+    bool Detected;
+    std::string Key;
+  };
+  const int32_t Count = Report.GetCount();
+  std::vector<TEntry> Entries;
+  Entries.reserve(static_cast<size_t>(Count));
+  for (int32_t i = 0; i < Count; ++i) {
+    IVirusTotalReportItem* Item = Report.GetItem(i);
+    Entries.push_back({Item, Item->GetDetected(), LocaleSortKey(Item->GetEngine())});
+  }
+  const auto Before = [](const TEntry& Left, const TEntry& Right) {
+    if (Left.Detected != Right.Detected)
+      return Left.Detected;
+    return Left.Key < Right.Key;
+  };
+  if (std::is_sorted(Entries.begin(), Entries.end(), Before))
+    return;
+  std::stable_sort(Entries.begin(), Entries.end(), Before);
+  std::unordered_map<const IVirusTotalReportItem*, int32_t> Place;
+  Place.reserve(Entries.size());
+  for (size_t i = 0; i < Entries.size(); ++i)
+    Place.emplace(Entries[i].Item, static_cast<int32_t>(i));
+  Report.Sort([&Place](IVirusTotalReportItem* Left, IVirusTotalReportItem* Right) {
+    return Place.at(Left) - Place.at(Right);
+  });
+}
+
 } // namespace
 
 std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
@@ -181,7 +226,7 @@ void TReportDialog::Clear() {
   FTextButton = nullptr;
   FSummaryLabel = nullptr;
   FKeysLabel = nullptr;
-  FRows.clear();
+  FRowsShown = false;
 }
 
 void TReportDialog::SetSize(int32_t Width, int32_t Height) {
@@ -220,9 +265,9 @@ bool TReportDialog::Execute() {
 std::wstring TReportDialog::TitleText() const {
   if (!Report)
     return GetMessageText(MTitle);
-  const TReportTally Tally = TallyReport(*Report);
+  const int32_t Detected = FRowsReport == Report ? FDetected : CountDetected(*Report);
   return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
-                    DisplayText(NameOfFile(FileName)), Tally.Detected, Report->GetCount());
+                    DisplayText(NameOfFile(FileName)), Detected, Report->GetCount());
 }
 
 void TReportDialog::ShowConsoleTitle() const {
@@ -240,51 +285,86 @@ void TReportDialog::KeepingConsoleTitle(const std::function<void()>& Action) {
   ShowConsoleTitle();
 }
 
+void TReportDialog::PrepareRows() {
+  if (FRowsReport == Report)
+    return;
+  SortReportItems(*Report);
+  const int32_t Count = Report->GetCount();
+  std::vector<TRow> Rows;
+  Rows.reserve(static_cast<size_t>(Count));
+  int32_t Detected = 0, NoVerdict = 0;
+  long long CaptionWidth = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const IVirusTotalReportItem* Item = Report->GetItem(i);
+    TRow Row;
+    Row.Engine = Item->GetEngine();
+    Row.Verdict = ReportItemVerdict(*Item);
+    Row.Caption = ReportItemCaption(*Item);
+    Row.EngineKey = LocaleUpperCase(Row.Engine);
+    Row.VerdictKey = LocaleUpperCase(Row.Verdict);
+    Row.Detection = Item->GetDetected() && !Item->GetNoVerdict();
+    NoVerdict += Item->GetNoVerdict() ? 1 : 0;
+    Detected += Row.Detection ? 1 : 0;
+    CaptionWidth = std::max<long long>(CaptionWidth, static_cast<long long>(Row.Caption.size()));
+    Rows.push_back(std::move(Row));
+  }
+  FRows = std::move(Rows);
+  FRowsShown = false;
+  FRowsReport = Report;
+  FDetected = Detected;
+  FNoVerdict = NoVerdict;
+  FCaptionWidth = CaptionWidth;
+}
+
 void TReportDialog::RefreshDialogFromReport() {
   // The layout refreshes too, and it runs before the workflow has handed over a report.
   if (!Report)
     return;
-  const int32_t Count = Report->GetCount();
-  const long long Available = static_cast<long long>(List()->Width()) - 7;
-  const TReportTally Tally = TallyReport(*Report);
-  const long long CaptionWidth = std::min(Tally.CaptionWidth, Available / 2);
-
   // The cursor's engine, to be found again among the new rows (a rescan reorders them).
   TListbox& Rows = *List();
   const int64_t Current = Rows.ItemIndex();
-  const bool HadCurrent = Current >= 0 && Current < static_cast<int64_t>(FRows.size());
+  const bool HadCurrent =
+      FRowsShown && Current >= 0 && Current < static_cast<int64_t>(FRows.size());
   const std::wstring CurrentEngine = HadCurrent ? FRows[static_cast<size_t>(Current)].Engine : L"";
 
-  Report->Sort(CompareReportItems);
+  PrepareRows();
+  const int32_t Count = static_cast<int32_t>(FRows.size());
+  const long long Available = static_cast<long long>(List()->Width()) - 7;
+  // As PadCaption: a negative width (before the first layout) cuts nothing and pads to its
+  // magnitude.
+  const long long Width = std::min(FCaptionWidth, Available / 2);
+  const size_t CaptionWidth = static_cast<size_t>(Width < 0 ? -Width : Width);
+  const size_t CaptionCut = Width < 0 ? std::wstring::npos : CaptionWidth;
 
   // The rows come back filtered by what the search line holds: a resize, a rescan or the text
   // view must not show rows the user has filtered out.
   const std::wstring Filter = SearchEdit()->Text();
   int64_t FirstShown = -1;
   int64_t SameEngine = -1;
-  FRows.clear();
+  FRowsShown = false;
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
-    FRowKeys.clear();
-    FRowKeys.reserve(static_cast<size_t>(Count));
+    std::wstring Text;
     for (int32_t i = 0; i < Count; ++i) {
-      const IVirusTotalReportItem* Item = Report->GetItem(i);
-      const bool Detection = Item->GetDetected() && !Item->GetNoVerdict();
-      FRows.push_back({Item->GetEngine(), ReportItemVerdict(*Item)});
-      FRowKeys.push_back({LocaleUpperCase(FRows.back().Engine), LocaleUpperCase(FRows.back().Verdict)});
-      TListItem& Row = Rows.Items().Add((Detection ? DetectedMark : PlainMark) +
-                                        PadCaption(ReportItemCaption(*Item), CaptionWidth) +
-                                        L"  |  " + FRows.back().Verdict);
+      const TRow& Row = FRows[static_cast<size_t>(i)];
+      // The mark, the caption cut or padded to the column, and the verdict.
+      Text.assign(Row.Detection ? DetectedMark : PlainMark);
+      Text.append(Row.Caption, 0, CaptionCut);
+      Text.append(CaptionWidth - std::min(CaptionWidth, Text.size() - 2), L' ');
+      Text.append(L"  |  ");
+      Text.append(Row.Verdict);
+      TListItem& Item = Rows.Items().Add(Text);
       if (!ItemMatches(i, Filter)) {
-        Row.SetVisible(false);
+        Item.SetVisible(false);
         continue;
       }
       if (FirstShown < 0)
         FirstShown = i;
-      if (SameEngine < 0 && HadCurrent && FRows.back().Engine == CurrentEngine)
+      if (SameEngine < 0 && HadCurrent && Row.Engine == CurrentEngine)
         SameEngine = i;
     }
+    FRowsShown = true;
   } catch (...) {
     Rows.EndUpdate();
     throw;
@@ -294,8 +374,8 @@ void TReportDialog::RefreshDialogFromReport() {
   if (Active() && NewCurrent >= 0 && NewCurrent != Rows.ItemIndex())
     Rows.SetItemIndex(NewCurrent);
 
-  FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), Tally.Detected,
-                                    Count - Tally.Detected - Tally.NoVerdict, Count,
+  FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), FDetected,
+                                    Count - FDetected - FNoVerdict, Count,
                                     ReportDateText(Report->GetScanDate(), MNoScanDate)));
   // The name gives way (cut in its middle) when the whole title does not fit the frame.
   // A report reused from an earlier run says how old it is.
@@ -308,7 +388,7 @@ void TReportDialog::RefreshDialogFromReport() {
     const size_t NameRoom =
         static_cast<size_t>(Room) > Fixed ? static_cast<size_t>(Room) - Fixed : 0;
     Title = FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
-                       CutMiddle(Name, NameRoom), Tally.Detected, Count) +
+                       CutMiddle(Name, NameRoom), FDetected, Count) +
             Age;
   }
   Frame()->SetText(Title);
@@ -373,16 +453,16 @@ bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
   if (Filter.empty())
     return true;
   if (!Report || Index < 0 || Index >= Report->GetCount() ||
-      Index >= static_cast<int64_t>(FRowKeys.size()))
+      Index >= static_cast<int64_t>(FRows.size()))
     return false;
   // Every row is asked with the same filter in turn: it is upper-cased once, not once per row.
   if (Filter != FFilter) {
     FFilter = Filter;
     FFilterKey = LocaleUpperCase(Filter);
   }
-  const TRowKey& Key = FRowKeys[static_cast<size_t>(Index)];
-  return Key.Engine.find(FFilterKey) != std::wstring::npos ||
-         Key.Result.find(FFilterKey) != std::wstring::npos;
+  const TRow& Row = FRows[static_cast<size_t>(Index)];
+  return Row.EngineKey.find(FFilterKey) != std::wstring::npos ||
+         Row.VerdictKey.find(FFilterKey) != std::wstring::npos;
 }
 
 std::wstring TReportDialog::RequireSha256() const {

@@ -72,22 +72,32 @@ private:
   TButton* FTextButton = nullptr;
   TLabel* FSummaryLabel = nullptr;
   TLabel* FKeysLabel = nullptr;
+  // Makes the rows of Report unless they are made already: sorts the report once, and keeps each
+  // row's texts, the upper-case forms the filter compares, and the counts the summary shows.
+  void PrepareRows();
+
   // What each row shows of its engine: the name, by which the cursor finds its engine again in
-  // rebuilt rows, and the verdict text, which the filter searches.
-  struct TRowTexts {
+  // rebuilt rows, the caption and the verdict text; and the texts as the filter compares them
+  // (upper-cased once per report, not per keystroke).
+  struct TRow {
     std::wstring Engine;
     std::wstring Verdict;
+    std::wstring Caption;
+    std::wstring EngineKey;
+    std::wstring VerdictKey;
+    bool Detection = false;
   };
-  std::vector<TRowTexts> FRows;
+  std::vector<TRow> FRows;
+  // The report the rows were made from (held, so that no other report can take its address).
+  std::shared_ptr<IVirusTotalReport> FRowsReport;
+  // The list shows FRows (a rebuilt dialog starts with an empty list).
+  bool FRowsShown = false;
+  int32_t FDetected = 0;
+  int32_t FNoVerdict = 0;
+  long long FCaptionWidth = 0;
   // The console's title from before the dialog, held while the dialog shows its own.
   std::optional<std::wstring> FSavedConsoleTitle;
-  // Each row's texts as the filter compares them (upper-cased once per report, not per keystroke),
-  // and the filter last asked for with its upper-case form.
-  struct TRowKey {
-    std::wstring Engine;
-    std::wstring Result;
-  };
-  std::vector<TRowKey> FRowKeys;
+  // The filter last asked for, with its upper-case form.
   std::wstring FFilter;
   std::wstring FFilterKey;
 };

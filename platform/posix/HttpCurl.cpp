@@ -69,6 +69,13 @@ size_t OnWrite(char* Data, size_t Size, size_t Count, void* User) {
     return 0;
   }
   try {
+    // An announced length (within the limit) is room taken once, not grown into piece by piece.
+    curl_off_t length = -1;
+    if (transfer->Body.empty() &&
+        curl_easy_getinfo(transfer->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+            CURLE_OK &&
+        length > 0 && (limit < 0 || length <= limit))
+      transfer->Body.reserve(static_cast<size_t>(length));
     transfer->Body.append(Data, Size * Count);
   } catch (...) {
     transfer->Failure = std::current_exception();

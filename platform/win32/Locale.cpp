@@ -33,6 +33,33 @@ int LocaleCompareText(const std::wstring& a, const std::wstring& b) {
   return order - CSTR_EQUAL;
 }
 
+std::string LocaleSortKey(const std::wstring& text) {
+  // The sort key of CompareStringEx's own order under the same flags (bytes, compared as such).
+  const int length = static_cast<int>(text.size());
+  std::string key;
+  if (!text.empty()) {
+    const int needed = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                     text.c_str(), length, nullptr, 0, nullptr, nullptr, 0);
+    if (needed > 0) {
+      key.assign(static_cast<size_t>(needed), '\0');
+      const int written = LCMapStringEx(
+          LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.c_str(), length,
+          reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0);
+      if (written > 0) {
+        key.resize(static_cast<size_t>(written));
+        return key;
+      }
+    }
+  }
+  // As LocaleCompareText when the system refuses: the upper-cased text's code units in order.
+  key.clear();
+  for (const wchar_t c : LocaleUpperCase(text)) {
+    key += static_cast<char>(static_cast<unsigned>(c) >> 8);
+    key += static_cast<char>(static_cast<unsigned>(c) & 0xFF);
+  }
+  return key;
+}
+
 bool LocaleSameText(const std::wstring& a, const std::wstring& b) {
   return LocaleUpperCase(a) == LocaleUpperCase(b);
 }

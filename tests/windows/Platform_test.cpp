@@ -127,6 +127,19 @@ TEST(WindowsLocale, UpperCasesAndComparesBeyondAscii) {
   EXPECT_EQ(LocaleCompareText(L"GAMMA", L"gamma"), 0);
 }
 
+TEST(WindowsLocale, SortKeysOrderAsTheComparisonDoes) {
+  const std::vector<std::wstring> names = {
+      L"", L"a", L"A", L"alpha", L"Alpha", L"alpha2", L"Beta", L"beta-1", L"beta_1", L"K7GW",
+      L"k7gw", L"McAfee", L"McAfee-GW-Edition", L"zoner", L"360", L"\u0430\u043d\u0442\u0438",
+      L"\u0410\u041d\u0422\u0418", L"\u00e9t\u00e9", L"Etat", L"!bang"};
+  for (const std::wstring& a : names)
+    for (const std::wstring& b : names) {
+      const int byKeys = LocaleSortKey(a).compare(LocaleSortKey(b));
+      EXPECT_EQ((byKeys > 0) - (byKeys < 0), LocaleCompareText(a, b))
+          << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    }
+}
+
 TEST(WindowsLocale, DateAndTimeTextsCarryTheirParts) {
   // Wine's locale data differs from Windows', so only what every format shows is checked.
   const double when = EncodeDateTime(2014, 2, 3, 17, 5, 9);

@@ -129,6 +129,40 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
   EXPECT_FALSE(TReportStore(L"").Save(*SampleReport(Sha), 1));
 }
 
+// What the service may send in a name or a verdict comes back as it was, however JSON must
+// write it.
+TEST(ReportStore, TextsThatNeedEscapingComeBackAsTheyWere) {
+  vt::test::ScratchDir Dir;
+  const TReportStore Store(PathText(Dir.Path() / "Reports"));
+  const std::string Sha(64, 'b');
+  const std::vector<std::string> Texts = {"quote \" inside", "back\\slash", "tab\there",
+                                          "line\nbreak", std::string("nul\0byte", 8), "\x01\x1f",
+                                          "\xd0\x92\xd0\xb8\xd1\x80\xd1\x83\xd1\x81", "\xe2\x80\xae rtl", "/ slash"};
+  nlohmann::json Scans = nlohmann::json::object();
+  for (size_t i = 0; i < Texts.size(); ++i)
+    Scans[Texts[i] + " engine"] = {{"detected", i % 2 == 0}, {"version", Texts[i]},
+                                   {"result", Texts[Texts.size() - 1 - i]}, {"update", "20261130"}};
+  const auto Original = std::make_shared<TVirusTotalReport>(std::make_shared<const nlohmann::json>(
+      nlohmann::json{{"response_code", 1}, {"sha256", Sha}, {"scan_id", "id \"1\""},
+                     {"permalink", "p\\q"}, {"scans", Scans}}));
+  ASSERT_TRUE(Store.Save(*Original, 1000));
+  const auto Found = Store.Find(std::wstring(Sha.begin(), Sha.end()), 3600, 1000);
+  ASSERT_TRUE(Found);
+  const IVirusTotalReport& Copy = *Found->Report;
+  EXPECT_EQ(Copy.GetScanId(), Original->GetScanId());
+  EXPECT_EQ(Copy.GetPermalink(), Original->GetPermalink());
+  ASSERT_EQ(Copy.GetCount(), Original->GetCount());
+  for (int32_t i = 0; i < Copy.GetCount(); ++i) {
+    const IVirusTotalReportItem* A = Original->GetItem(i);
+    const IVirusTotalReportItem* B = Copy.GetItem(i);
+    EXPECT_EQ(B->GetEngine(), A->GetEngine());
+    EXPECT_EQ(B->GetVersion(), A->GetVersion());
+    EXPECT_EQ(B->GetResult(), A->GetResult());
+    EXPECT_EQ(B->GetDetected(), A->GetDetected());
+    EXPECT_EQ(B->GetUpdate(), A->GetUpdate());
+  }
+}
+
 TEST(ListFolder, FoldersReachedThroughALinkAreLeftOut) {
   vt::test::ScratchDir Dir;
   Dir.Write("a.txt", "a");
