@@ -21,9 +21,16 @@ bool EnsureFolder(const std::wstring& Folder);
 // MaxBytes: a file this small is all or nothing.
 bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t MaxBytes);
 
+// How far a write goes before it counts as done: to the disk (a power cut keeps the new file), or
+// to the system (readers see the old file or the new one, never a part, but a power cut may take
+// the new one back; a cache that reads what it wrote with care loses nothing it cannot ask for again,
+// and spares the wait for the disk).
+enum class TWriteDurability { Disk, System };
+
 // Writes Bytes to a new file beside Path and moves it over Path in one step, so that a crash
 // leaves the old file or the new one, never a part. Raises EOSError with the system's reason.
-void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes);
+void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes,
+                         TWriteDurability Durability = TWriteDurability::Disk);
 
 // Calls Visit for every entry of Folder except "." and ".." (in no particular order). A folder
 // reached through a link (symbolic link, junction) is left out, so that a walk down the folders

@@ -157,17 +157,17 @@ TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t No
   // The file is outside input like any answer of the service: parsed once with the same
   // reader (nesting depth included), and every member checked before it is used.
   try {
-    const TVirusTotalJson Document = VirusTotalParseBody(Bytes);
-    const auto Format = Document->find(FormatMember);
-    const auto Saved = Document->find(SavedMember);
-    if (!Document->is_object() || Format == Document->end() || *Format != FormatVersion ||
-        Saved == Document->end() || !Saved->is_number_integer())
+    // The engines are made into items as they are read, the rest kept as a document.
+    std::shared_ptr<TVirusTotalReport> Report = TVirusTotalReport::Read(Bytes);
+    const nlohmann::json& Document = Report->Document();
+    const auto Format = Document.find(FormatMember);
+    const auto Saved = Document.find(SavedMember);
+    if (!Document.is_object() || Format == Document.end() || *Format != FormatVersion ||
+        Saved == Document.end() || !Saved->is_number_integer())
       return std::nullopt;
     const int64_t SavedAt = Saved->get<int64_t>();
     if (SavedAt > Now || Now - SavedAt > MaxAgeSeconds)
       return std::nullopt;
-    // The file is the report itself, read by the one reader of reports without a copy.
-    auto Report = std::make_shared<TVirusTotalReport>(Document);
     if (Report->GetStatus() != vtsReady || Lower(Report->GetSHA256()) != Lower(Sha256))
       return std::nullopt;
     return TRemembered{std::move(Report), SavedAt};
@@ -181,7 +181,9 @@ bool TReportStore::Save(const IVirusTotalReport& Report, int64_t Now) const {
   if (File.empty() || !EnsureFolder(FFolder))
     return false;
   try {
-    WriteFileAtomically(File, ReportFileText(Report, Now));
+    // A remembered report is a copy of what the service holds: a power cut may cost it (the damaged
+    // or missing file is asked for again), while waiting for the disk would cost every check.
+    WriteFileAtomically(File, ReportFileText(Report, Now), TWriteDurability::System);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,8 @@ public:
   TVirusTotalStatus GetStatus() const override;
   int32_t GetResponseCode() const override;
   std::wstring GetVerboseMsg() const override;
+  // The answer's document as parsed.
+  const nlohmann::json& Document() const { return *Json; }
 
 protected:
   // Member readers: absent or null members read as "", 0 or false and never raise.
@@ -112,7 +115,15 @@ private:
 
 class TVirusTotalReport final : public TVirusTotalResponse, public IVirusTotalReport {
 public:
+  using TItems = std::vector<std::unique_ptr<TVirusTotalReportItem>>;
+
   explicit TVirusTotalReport(TVirusTotalJson AJson);
+  // A report whose engines were read apart from the document (which holds its "scans" empty).
+  TVirusTotalReport(TVirusTotalJson AJson, TItems AItems);
+  // The report of an answer body, read as VirusTotalParseBody reads it, with each engine made
+  // into its item as it is read rather than kept in the document too: a report may name
+  // thousands of engines.
+  static std::shared_ptr<TVirusTotalReport> Read(std::string_view Body);
 
   std::wstring GetScanId() const override { return ReadText("scan_id"); }
   double GetScanDate() const override;
@@ -126,7 +137,7 @@ public:
   void Sort(const TVirusTotalReportItemComparer& Comparer) override;
 
 private:
-  std::vector<std::unique_ptr<TVirusTotalReportItem>> ItemList;
+  TItems ItemList;
 };
 
 class TVirusTotalScan final : public TVirusTotalResponse, public IVirusTotalScan {

@@ -125,8 +125,8 @@ void TVirusTotal::SetOnUploadProgress(TVirusTotalProgress Value) {
 }
 
 std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring& Resource) {
-  return std::make_shared<TVirusTotalReport>(
-      ExecuteRequest(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt));
+  return TVirusTotalReport::Read(
+      Exchange(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt).Body);
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadFile(const std::wstring& FileName) {
@@ -155,6 +155,11 @@ TVirusTotalJson TVirusTotal::PostForm(const std::string& Url, const std::string&
 
 TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                             const std::string& ContentType, bool RescanRequest) {
+  return VirusTotalParseBody(Exchange(Url, std::move(Body), ContentType, RescanRequest).Body);
+}
+
+THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBody> Body,
+                                  const std::string& ContentType, bool RescanRequest) {
   THttpRequest request;
   request.Url = Url;
   if (Body) {
@@ -193,7 +198,7 @@ TVirusTotalJson TVirusTotal::ExecuteRequest(const std::string& Url, std::optiona
       throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
     throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
   }
-  return VirusTotalParseBody(result.Body);
+  return result;
 }
 
 void TVirusTotal::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {

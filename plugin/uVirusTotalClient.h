@@ -58,9 +58,12 @@ public:
 
 private:
   // One exchange: GET without a body, POST with one; the answer's document or an exception.
-  // Refusal: what a 403 means for this request.
+  // RescanRequest: a 403 means the rescan was refused, not the key.
   TVirusTotalJson ExecuteRequest(const std::string& Url, std::optional<THttpBody> Body,
                                  const std::string& ContentType = {}, bool RescanRequest = false);
+  // The same exchange with the answer's body left to the caller to read.
+  THttpResult Exchange(const std::string& Url, std::optional<THttpBody> Body,
+                       const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});
   void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);

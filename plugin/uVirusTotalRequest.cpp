@@ -219,7 +219,11 @@ THttpBody VirusTotalMultipartBody(const TVirusTotalMultipart& Frame, IByteStream
   return body;
 }
 
-TVirusTotalJson VirusTotalParseBody(std::string_view Body) {
+namespace {
+
+// The body's text as the parser takes it (UTF-8, converted from UTF-16LE after FF FE, nesting
+// checked), Parse's document of it, and the service's errors for what is not such a text.
+template <class TParse> TVirusTotalJson ParseCheckedBody(std::string_view Body, TParse Parse) {
   if (Body.empty())
     RaiseIncorrectResponse();
   std::string converted;
@@ -235,9 +239,23 @@ TVirusTotalJson VirusTotalParseBody(std::string_view Body) {
   if (NestsTooDeep(text))
     RaiseIncorrectResponse();
   try {
-    return std::make_shared<const nlohmann::json>(
-        nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false));
+    return std::make_shared<const nlohmann::json>(Parse(text));
   } catch (const nlohmann::json::exception&) {
     RaiseIncorrectResponse();
   }
+}
+
+} // namespace
+
+TVirusTotalJson VirusTotalParseBody(std::string_view Body) {
+  return ParseCheckedBody(Body, [](std::string_view Text) {
+    return nlohmann::json::parse(Text, nullptr, /*allow_exceptions=*/true,
+                                 /*ignore_comments=*/false);
+  });
+}
+
+TVirusTotalJson VirusTotalParseBody(std::string_view Body, const std::vector<std::string>& ItemsPath,
+                                    IJsonItemSink& Sink) {
+  return ParseCheckedBody(
+      Body, [&](std::string_view Text) { return ParseJsonWithItems(Text, ItemsPath, Sink); });
 }

@@ -3,9 +3,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ByteStream.h"
 #include "platform/HttpBody.h"
+#include "plugin/uJsonItems.h"
 #include "plugin/uVirusTotal.h"
 
 // The text as 8-bit text in the system's ANSI code page (UTF-8 where that is the system's own).
@@ -39,3 +41,7 @@ THttpBody VirusTotalMultipartBody(const TVirusTotalMultipart& Frame, IByteStream
 // EVirusTotalError "Incorrect response" for an empty or non-JSON body and the base Exception
 // "Invalid character encountered" for text that is not well-formed.
 TVirusTotalJson VirusTotalParseBody(std::string_view Body);
+// The same, with the members of the object at ItemsPath handed to Sink as they are read instead
+// of kept in the document (see ParseJsonWithItems).
+TVirusTotalJson VirusTotalParseBody(std::string_view Body, const std::vector<std::string>& ItemsPath,
+                                    IJsonItemSink& Sink);

@@ -75,7 +75,8 @@ bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t Max
   }
 }
 
-void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes) {
+void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes,
+                         TWriteDurability Durability) {
   std::string Temporary = WideToUtf8(Path) + ".XXXXXX";
   TFd File{::mkostemp(Temporary.data(), O_CLOEXEC)};
   if (File.Fd < 0)
@@ -97,7 +98,8 @@ void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes) {
     Done += static_cast<std::size_t>(Put);
   }
   // On disk before the rename makes it the file: a crash must not leave an empty one behind.
-  if (::fsync(File.Fd) != 0 || ::rename(Temporary.c_str(), WideToUtf8(Path).c_str()) != 0) {
+  if ((Durability == TWriteDurability::Disk && ::fsync(File.Fd) != 0) ||
+      ::rename(Temporary.c_str(), WideToUtf8(Path).c_str()) != 0) {
     const int Error = errno;
     Cleanup();
     Fail(L"Cannot write file", Path, Error);

@@ -76,7 +76,8 @@ bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t Max
   return true;
 }
 
-void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes) {
+void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes,
+                         TWriteDurability Durability) {
   const std::wstring Temporary = Path + L".new";
   {
     TFileHandle File = Open(Temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
@@ -96,10 +97,12 @@ void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes) {
       Done += Put;
     }
     // On disk before the move makes it the file: a crash must not leave an empty one behind.
-    FlushFileBuffers(File.get());
+    if (Durability == TWriteDurability::Disk)
+      FlushFileBuffers(File.get());
   }
-  if (!MoveFileExW(Temporary.c_str(), Path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD MoveFlags = MOVEFILE_REPLACE_EXISTING |
+                          (Durability == TWriteDurability::Disk ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!MoveFileExW(Temporary.c_str(), Path.c_str(), MoveFlags)) {
     const DWORD Error = GetLastError();
     DeleteFileW(Temporary.c_str());
     Fail(L"Cannot write file", Path, Error);

@@ -74,6 +74,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   Require(document != nullptr);
   TVirusTotalReport report(document);
+  // The reader that makes engines into items as it reads gives the same report, and the same
+  // document with "scans" left empty.
+  const std::shared_ptr<TVirusTotalReport> streamed =
+      TVirusTotalReport::Read(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  Require(streamed->GetCount() == report.GetCount());
+  for (int32_t i = 0; i < report.GetCount(); ++i) {
+    const IVirusTotalReportItem* a = report.GetItem(i);
+    const IVirusTotalReportItem* b = streamed->GetItem(i);
+    Require(a->GetEngine() == b->GetEngine() && a->GetVersion() == b->GetVersion() &&
+            a->GetDetected() == b->GetDetected() && a->GetResult() == b->GetResult() &&
+            a->GetUpdate() == b->GetUpdate());
+  }
+  nlohmann::json expected = *document;
+  if (expected.is_object() && expected.contains("scans") && expected["scans"].is_object())
+    expected["scans"] = nlohmann::json::object();
+  Require(streamed->Document() == expected);
   ReadReport(report);
   TVirusTotalScan scan(document);
   ReadResponse(scan);

@@ -198,3 +198,42 @@ TEST(VirusTotalResponse, SortOrdersItemsForEveryReader) {
   });
   EXPECT_EQ(names(), L"A D b c e ");
 }
+
+// Reading the engines as they come gives the report a whole document gives: the same items in
+// the same order (a repeated name keeps its last value), and the rest of the document as it was.
+TEST(VirusTotalResponse, EnginesReadAsTheyComeGiveTheSameReport) {
+  const char* Bodies[] = {
+      R"({"response_code": 1, "scans": {"b": {"detected": true, "result": "W"}, "a": {"version": 2}}})",
+      R"({"scans": {"x": {"detected": false}, "x": {"detected": true, "result": "later"}}})",
+      R"({"scans": {"\u00e9": {}, "Z": {}, "z": {}, "": {"update": "20140203"}}})",
+      R"({"scans": {"n": null, "s": "text", "a": [1, {"detected": true}], "o": {"d": {"e": [[]]}}}})",
+      R"({"scans": {"first": {}}, "md5": "m", "scans": {"second": {"detected": true}}})",
+      R"({"scans": [{"a": {}}], "sha256": "x"})",
+      R"({"scans": "none"})",
+      R"({"scans": {}})",
+      R"({"data": {"scans": {"deeper": {}}}, "list": [{"scans": {"in": {}}}]})",
+      R"([{"scans": {"a": {}}}])",
+      R"("just text")",
+  };
+  for (const char* Body : Bodies) {
+    const json Whole = json::parse(Body);
+    const auto Expected = Report(Whole);
+    const auto Streamed = TVirusTotalReport::Read(Body);
+    ASSERT_EQ(Streamed->GetCount(), Expected->GetCount()) << Body;
+    for (int32_t i = 0; i < Expected->GetCount(); ++i) {
+      const IVirusTotalReportItem* A = Expected->GetItem(i);
+      const IVirusTotalReportItem* B = Streamed->GetItem(i);
+      EXPECT_EQ(B->GetEngine(), A->GetEngine()) << Body;
+      EXPECT_EQ(B->GetVersion(), A->GetVersion()) << Body;
+      EXPECT_EQ(B->GetDetected(), A->GetDetected()) << Body;
+      EXPECT_EQ(B->GetResult(), A->GetResult()) << Body;
+      EXPECT_EQ(B->GetUpdate(), A->GetUpdate()) << Body;
+    }
+    json Rest = Whole;
+    if (Rest.is_object() && Rest.contains("scans") && Rest["scans"].is_object())
+      Rest["scans"] = json::object();
+    EXPECT_EQ(Streamed->Document(), Rest) << Body;
+  }
+  EXPECT_THROW(TVirusTotalReport::Read(R"({"scans": {"a": {}})"), EVirusTotalError);
+  EXPECT_THROW(TVirusTotalReport::Read(R"({"scans": {"a": {}}} trailing)"), EVirusTotalError);
+}
