@@ -12,14 +12,28 @@
 // size); its peak resident set <= 32 MiB when the file is not kept, the file's size + 32 MiB
 // when it is.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "CheckSupport.h"
+#include "platform/Sha256.h"
 
 namespace {
+
+// The machine's floor for any check: SHA-256 alone over as many bytes, from memory, with the
+// hashing the plugin uses (one stream: the digest of one file cannot be spread over processors).
+double HashOnlySeconds(std::uint64_t Size) {
+  std::vector<char> Block(4 << 20, '\x5a');
+  const auto Start = std::chrono::steady_clock::now();
+  TSha256 Sha256;
+  for (std::uint64_t Done = 0; Done < Size; Done += Block.size())
+    Sha256.Update(Block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Size - Done)));
+  (void)Sha256.Final();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
 
 double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
@@ -51,7 +65,7 @@ int main(int argc, char** argv) {
     const fs::path Transcript = Dir / "transcript.txt";
     WarmPageCache(File);
 
-    std::vector<double> Check, OpenSsl;
+    std::vector<double> Check, OpenSsl, HashOnly;
     long CheckPeak = 0, OpenSslPeak = 0;
     for (int Round = 0; Round < Rounds; ++Round) {
       const TChildRun Digest = RunChild({"openssl", "dgst", "-sha256", File.string()});
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "round %d failed; transcript in %s\n", Round + 1, Transcript.c_str());
         return 1;
       }
+      HashOnly.push_back(HashOnlySeconds(Size));
       OpenSsl.push_back(Digest.Seconds);
       Check.push_back(Run.Seconds);
       OpenSslPeak = std::max(OpenSslPeak, Digest.PeakKiB);
@@ -85,6 +100,12 @@ int main(int argc, char** argv) {
                 Median(Check), Median(Check) / GiB, Median(OpenSsl), Ratio);
     std::printf("peak resident set: check %.1f MiB (target <= %.0f MiB), openssl %.1f MiB\n",
                 PeakMiB, PeakLimit, static_cast<double>(OpenSslPeak) / 1024);
+    std::vector<double> Floors;
+    for (size_t i = 0; i < HashOnly.size(); ++i)
+      Floors.push_back(HashOnly[i] / OpenSsl[i]);
+    std::printf("SHA-256 alone over as many bytes in memory (no check can be faster): %.3f s, "
+                "median paired ratio %.2f\n",
+                Median(HashOnly), Median(Floors));
     const bool Met = Ratio <= 0.7 && PeakMiB <= PeakLimit;
     std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
     Result = Met ? 0 : 1;
