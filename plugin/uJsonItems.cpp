@@ -61,6 +61,11 @@ public:
 
   bool key(std::string& Name) {
     if (!FInItems) {
+      // A member on the way to the items object replaces what an earlier one of the same name
+      // led to, as in a document: the items read so far are gone with it.
+      const std::size_t Level = FDocument.Depth();
+      if (Level > 0 && FOnPath.back() && Level <= FPath.size() && Name == FPath[Level - 1])
+        FSink.ItemsBegin();
       FDocument.Key(Name);
       FLastKey = std::move(Name);
     } else if (FItemDepth == 0) {

@@ -2,8 +2,12 @@
 // member instead of being kept whole in the document.
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,3 +30,34 @@ protected:
 // as any other. Raises nlohmann::json::exception when Text is not one JSON value.
 nlohmann::json ParseJsonWithItems(std::string_view Text, const std::vector<std::string>& ItemsPath,
                                   IJsonItemSink& Sink);
+
+// Members made into items as they are read, handed back in the order (and with the one value of a
+// repeated name) that the object would have in a document: names in byte order, the last wins.
+template <class TItem> class TJsonItemList final : public IJsonItemSink {
+public:
+  using TMake =
+      std::function<std::unique_ptr<TItem>(const std::string& Name, const nlohmann::json& Value)>;
+
+  explicit TJsonItemList(TMake Make) : FMake(std::move(Make)) {}
+
+  void ItemsBegin() override { FItems.clear(); }
+  void Item(std::string&& Name, const nlohmann::json& Value) override {
+    auto Made = FMake(Name, Value);
+    FItems.emplace_back(std::move(Name), std::move(Made));
+  }
+  std::vector<std::unique_ptr<TItem>> Take() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    std::vector<std::unique_ptr<TItem>> Items;
+    Items.reserve(FItems.size());
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+      if (i + 1 == FItems.size() || FItems[i + 1].first != FItems[i].first)
+        Items.push_back(std::move(FItems[i].second));
+    FItems.clear();
+    return Items;
+  }
+
+private:
+  TMake FMake;
+  std::vector<std::pair<std::string, std::unique_ptr<TItem>>> FItems;
+};

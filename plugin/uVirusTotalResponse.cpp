@@ -155,37 +155,10 @@ TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson)
 TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson, TItems AItems)
     : TVirusTotalResponse(std::move(AJson)), ItemList(std::move(AItems)) {}
 
-namespace {
-
-// The engines of a "scans" object as they are read, put in the order (and with the one value of a
-// repeated name) that the object would have in a document.
-class TScansReader final : public IJsonItemSink {
-public:
-  void ItemsBegin() override { FItems.clear(); }
-  void Item(std::string&& Name, const nlohmann::json& Value) override {
-    auto Made = std::make_unique<TVirusTotalReportItem>(Utf8ToWide(Name), Value);
-    FItems.push_back({std::move(Name), std::move(Made)});
-  }
-  TVirusTotalReport::TItems Take() {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
-    TVirusTotalReport::TItems Items;
-    Items.reserve(FItems.size());
-    for (size_t i = 0; i < FItems.size(); ++i)
-      if (i + 1 == FItems.size() || FItems[i + 1].first != FItems[i].first)
-        Items.push_back(std::move(FItems[i].second));
-    FItems.clear();
-    return Items;
-  }
-
-private:
-  std::vector<std::pair<std::string, std::unique_ptr<TVirusTotalReportItem>>> FItems;
-};
-
-} // namespace
-
 std::shared_ptr<TVirusTotalReport> TVirusTotalReport::Read(std::string_view Body) {
-  TScansReader Scans;
+  TJsonItemList<TVirusTotalReportItem> Scans([](const std::string& Name, const nlohmann::json& Value) {
+    return std::make_unique<TVirusTotalReportItem>(Utf8ToWide(Name), Value);
+  });
   TVirusTotalJson Json = VirusTotalParseBody(Body, {"scans"}, Scans);
   return std::make_shared<TVirusTotalReport>(std::move(Json), Scans.Take());
 }

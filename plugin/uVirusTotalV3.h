@@ -14,6 +14,10 @@
 class TVirusTotalV3ReportItem final : public IVirusTotalReportItem {
 public:
   TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data);
+  // The item of the member Key of a results object: the engine named by its "engine_name", or by
+  // Key where that is missing or empty.
+  static std::unique_ptr<TVirusTotalV3ReportItem> FromMember(const std::string& Key,
+                                                             const nlohmann::json& Data);
 
   std::wstring GetEngine() const override { return Engine; }
   std::wstring GetVersion() const override { return Version; }
@@ -40,8 +44,16 @@ class TVirusTotalV3Report final : public IVirusTotalReport {
 public:
   enum class TSource { File, Analysis, NotFound };
 
+  using TItems = std::vector<std::unique_ptr<TVirusTotalV3ReportItem>>;
+
   // Json: the whole answer ("data" and, for an analysis, "meta"); Resource: what was asked for.
   TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson, std::wstring AResource);
+  // The same with the results read apart from the document (which holds them empty): see
+  // ResultsPath.
+  TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson, std::wstring AResource,
+                      TItems AResults);
+  // Where the engines' results of an answer from Source are, from the top.
+  static std::vector<std::string> ResultsPath(TSource Source);
 
   TVirusTotalStatus GetStatus() const override { return Status; }
   int32_t GetResponseCode() const override;
@@ -59,6 +71,8 @@ public:
   void Sort(const TVirusTotalReportItemComparer& Comparer) override;
 
 private:
+  // Status and items; Read: the results read apart, if they were.
+  void Settle(TItems* Read);
   const nlohmann::json& Attributes() const;
   std::wstring HashText(const char* Name) const;
 

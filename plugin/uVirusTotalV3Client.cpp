@@ -104,13 +104,16 @@ bool TVirusTotalV3::IsServiceUrl(const std::string& Url) const {
 std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstring& Resource) {
   const bool file = VirusTotalV3IsFileId(Resource);
   const std::string id = VirusTotalEncodeValue(WideToUtf8(Resource));
-  TAnswer answer =
-      Execute("GET", ApiUrl((file ? "/files/" : "/analyses/") + id), std::nullopt, {}, 404);
   using TSource = TVirusTotalV3Report::TSource;
+  const TSource source = file ? TSource::File : TSource::Analysis;
+  // A report may name thousands of engines: each is made into its item as it is read.
+  const std::vector<std::string> path = TVirusTotalV3Report::ResultsPath(source);
+  TJsonItemList<TVirusTotalV3ReportItem> results(&TVirusTotalV3ReportItem::FromMember);
+  TAnswer answer = Execute("GET", ApiUrl((file ? "/files/" : "/analyses/") + id), std::nullopt,
+                           {}, 404, &path, &results);
   if (answer.Status == 404)
     return std::make_shared<TVirusTotalV3Report>(TSource::NotFound, answer.Json, Resource);
-  return std::make_shared<TVirusTotalV3Report>(file ? TSource::File : TSource::Analysis,
-                                               answer.Json, Resource);
+  return std::make_shared<TVirusTotalV3Report>(source, answer.Json, Resource, results.Take());
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadFile(const std::wstring& FileName) {
@@ -151,7 +154,9 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::RescanFile(const std::wstring& R
 
 TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const std::string& Url,
                                               std::optional<THttpBody> Body,
-                                              const std::string& ContentType, int Accepted) {
+                                              const std::string& ContentType, int Accepted,
+                                              const std::vector<std::string>* ItemsPath,
+                                              IJsonItemSink* Items) {
   if (!IsHeaderSafe(ApiKey))
     throw EVirusTotalKeyRefusedError(L"The API key holds characters no key has");
   THttpRequest request;
@@ -177,7 +182,8 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   TAnswer answer;
   answer.Status = result.Status;
   if (result.Status == 200) {
-    answer.Json = VirusTotalParseBody(result.Body);
+    answer.Json = ItemsPath && Items ? VirusTotalParseBody(result.Body, *ItemsPath, *Items)
+                                     : VirusTotalParseBody(result.Body);
     return answer;
   }
   if (Accepted != 0 && result.Status == Accepted) {

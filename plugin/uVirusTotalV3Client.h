@@ -42,10 +42,12 @@ private:
     int Status = 0;
     TVirusTotalJson Json; // set for 200
   };
-  // One exchange; 200 and the statuses in Accepted come back, every other one raises.
+  // One exchange; 200 and the statuses in Accepted come back, every other one raises. With
+  // ItemsPath, the members of that object of a 200 answer go to Items as they are read.
   TAnswer Execute(const std::string& Method, const std::string& Url,
                   std::optional<THttpBody> Body, const std::string& ContentType,
-                  int Accepted = 0);
+                  int Accepted = 0, const std::vector<std::string>* ItemsPath = nullptr,
+                  IJsonItemSink* Items = nullptr);
   std::string ApiUrl(const std::string& Path) const;
   // Whether Url is on the service's own origin, the only place the key may go.
   bool IsServiceUrl(const std::string& Url) const;

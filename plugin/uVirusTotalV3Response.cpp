@@ -64,13 +64,37 @@ TVirusTotalV3ReportItem::TVirusTotalV3ReportItem(std::wstring AEngine, const nlo
   NoVerdict = !Detected && Category != L"undetected" && Category != L"harmless";
 }
 
+std::unique_ptr<TVirusTotalV3ReportItem>
+TVirusTotalV3ReportItem::FromMember(const std::string& Key, const nlohmann::json& Data) {
+  const json& name = Member(Data, "engine_name");
+  return std::make_unique<TVirusTotalV3ReportItem>(
+      name.is_string() && !name.get_ref<const std::string&>().empty() ? Text(name)
+                                                                      : Utf8ToWide(Key),
+      Data);
+}
+
 // ---- TVirusTotalV3Report -----------------------------------------------------------------------
 
 TVirusTotalV3Report::TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson,
                                          std::wstring AResource)
     : Source(ASource), Json(std::move(AJson)), Resource(std::move(AResource)) {
+  Settle(nullptr);
+}
+
+TVirusTotalV3Report::TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson,
+                                         std::wstring AResource, TItems AResults)
+    : Source(ASource), Json(std::move(AJson)), Resource(std::move(AResource)) {
+  Settle(&AResults);
+}
+
+std::vector<std::string> TVirusTotalV3Report::ResultsPath(TSource Source) {
+  return {"data", "attributes", Source == TSource::Analysis ? "results" : "last_analysis_results"};
+}
+
+void TVirusTotalV3Report::Settle(TItems* Read) {
   const json& attributes = Attributes();
   const json* results = nullptr;
+  const bool readApart = Read && !Read->empty();
   switch (Source) {
   case TSource::NotFound:
     Status = vtsNotFound;
@@ -78,8 +102,8 @@ TVirusTotalV3Report::TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson,
   case TSource::File: {
     // A file the service holds but has not analysed yet has no results: its report is to come.
     const json& last = Member(attributes, "last_analysis_results");
-    const bool analysed =
-        Member(attributes, "last_analysis_date").is_number() || (last.is_object() && !last.empty());
+    const bool analysed = Member(attributes, "last_analysis_date").is_number() || readApart ||
+                          (last.is_object() && !last.empty());
     Status = Member(*Json, "data").is_object() ? (analysed ? vtsReady : vtsQueued) : vtsError;
     results = &last;
     break;
@@ -94,15 +118,14 @@ TVirusTotalV3Report::TVirusTotalV3Report(TSource ASource, TVirusTotalJson AJson,
   }
   }
   // Results of an analysis are complete only once it is: a queued one shows none.
-  if (Status == vtsReady && results && results->is_object()) {
+  if (Status != vtsReady)
+    return;
+  if (readApart) {
+    ItemList = std::move(*Read);
+  } else if (results && results->is_object()) {
     ItemList.reserve(results->size());
-    for (const auto& [engine, data] : results->items()) {
-      const json& name = Member(data, "engine_name");
-      ItemList.push_back(std::make_unique<TVirusTotalV3ReportItem>(
-          name.is_string() && !name.get_ref<const std::string&>().empty() ? Text(name)
-                                                                          : Utf8ToWide(engine),
-          data));
-    }
+    for (const auto& [engine, data] : results->items())
+      ItemList.push_back(TVirusTotalV3ReportItem::FromMember(engine, data));
   }
 }
 

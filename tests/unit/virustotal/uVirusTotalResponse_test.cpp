@@ -209,6 +209,7 @@ TEST(VirusTotalResponse, EnginesReadAsTheyComeGiveTheSameReport) {
       R"({"scans": {"n": null, "s": "text", "a": [1, {"detected": true}], "o": {"d": {"e": [[]]}}}})",
       R"({"scans": {"first": {}}, "md5": "m", "scans": {"second": {"detected": true}}})",
       R"({"scans": [{"a": {}}], "sha256": "x"})",
+      R"({"scans": {"a": {"detected": true}}, "scans": 5})",
       R"({"scans": "none"})",
       R"({"scans": {}})",
       R"({"data": {"scans": {"deeper": {}}}, "list": [{"scans": {"in": {}}}]})",

@@ -137,6 +137,46 @@ TEST(VirusTotalV3Report, StatusFollowsTheFileOrTheAnalysis) {
   EXPECT_THROW(Done.GetItem(1), EListError);
 }
 
+// Results read as they come give the report the whole document gives: status, items and order.
+TEST(VirusTotalV3Report, ResultsReadAsTheyComeGiveTheSameReport) {
+  using TSource = TVirusTotalV3Report::TSource;
+  const struct {
+    TSource Source;
+    const char* Body;
+  } Cases[] = {
+      {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {
+          "b": {"category": "malicious", "result": "W", "engine_name": "Bee"},
+          "a": {"category": "timeout"}, "a": {"category": "undetected", "engine_version": "2"}}}}})"},
+      {TSource::File, R"({"data": {"attributes": {"last_analysis_date": 5, "last_analysis_results": {}}}})"},
+      {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {}}}})"},
+      {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {"x": {}}}}, "data": {}})"},
+      {TSource::File, R"({"data": {"attributes": {"results": {"x": {}}}}})"},
+      {TSource::Analysis, R"({"data": {"attributes": {"status": "completed", "results": {
+          "e": {"category": "suspicious", "engine_name": ""}, "d": {"category": "harmless"}}}}})"},
+      {TSource::Analysis, R"({"data": {"attributes": {"status": "queued", "results": {"e": {}}}}})"},
+      {TSource::Analysis, R"({"data": {"attributes": {"status": "completed", "results": [1]}}})"},
+  };
+  for (const auto& Case : Cases) {
+    const TVirusTotalV3Report Whole = Report(Case.Source, json::parse(Case.Body));
+    TJsonItemList<TVirusTotalV3ReportItem> Results(&TVirusTotalV3ReportItem::FromMember);
+    TVirusTotalJson Rest = VirusTotalParseBody(
+        Case.Body, TVirusTotalV3Report::ResultsPath(Case.Source), Results);
+    const TVirusTotalV3Report Streamed(Case.Source, Rest, L"resource", Results.Take());
+    EXPECT_EQ(Streamed.GetStatus(), Whole.GetStatus()) << Case.Body;
+    ASSERT_EQ(Streamed.GetCount(), Whole.GetCount()) << Case.Body;
+    for (int32_t i = 0; i < Whole.GetCount(); ++i) {
+      const IVirusTotalReportItem* A = Whole.GetItem(i);
+      const IVirusTotalReportItem* B = Streamed.GetItem(i);
+      EXPECT_EQ(B->GetEngine(), A->GetEngine()) << Case.Body;
+      EXPECT_EQ(B->GetVersion(), A->GetVersion()) << Case.Body;
+      EXPECT_EQ(B->GetCategory(), A->GetCategory()) << Case.Body;
+      EXPECT_EQ(B->GetDetected(), A->GetDetected()) << Case.Body;
+      EXPECT_EQ(B->GetNoVerdict(), A->GetNoVerdict()) << Case.Body;
+      EXPECT_EQ(B->GetResult(), A->GetResult()) << Case.Body;
+    }
+  }
+}
+
 TEST(VirusTotalV3Client, RefusalsAndFailuresGiveTheClassesTheWorkflowTellsApart) {
   // A known file, so that the answers the faults bend are 200 answers.
   const std::string Known = "275a021bbfb6489e54d471899f7db9d1663fc695ec2fe2a2c4538aabf651fd0f";
