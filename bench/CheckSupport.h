@@ -128,13 +128,15 @@ private:
 };
 
 // A profile whose settings the stand-in host reads: an API key and no waits.
-// UploadLimit: the size limit text, the default when empty.
-inline fs::path MakeProfile(const fs::path& Dir, const std::string& UploadLimit = "") {
+// UploadLimit: the size limit text, the default when empty; ApiVersion: the interface.
+inline fs::path MakeProfile(const fs::path& Dir, const std::string& UploadLimit = "",
+                            int ApiVersion = 2) {
   const fs::path Profile = Dir / "profile";
   fs::create_directories(Profile / "PluginsData");
   std::ofstream(Profile / "PluginsData" / "{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")
       << R"({"keys": {}, "values": {"ApiKey": {"string": "bench-key"},)"
       << (UploadLimit.empty() ? "" : R"( "MaxFileSizeStr": {"string": ")" + UploadLimit + "\"},")
+      << R"( "ApiVersion": {"qword": )" << ApiVersion << "},"
       << R"( "InitialScanTime": {"qword": 0}, "DelayBetweenReportChecks": {"qword": 0}}})";
   return Profile;
 }

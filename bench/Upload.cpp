@@ -3,7 +3,8 @@
 //
 //   build-release/bin/bench_Upload [MiB] [rounds]     (default 32 MiB, 3 rounds)
 //
-// The baseline is the same check of a 1 KiB file. Target: the peak resident set of the check
+// The baseline is the same check of a 1 KiB file, both through the v3 interface (a 32 MiB file
+// with its multipart frame is above what one v2 request may carry). Target: the peak resident set of the check
 // <= the baseline's + 1.1 x the file's size, which leaves room for the one copy of the file the
 // check keeps for the upload and nothing of its size more.
 #include <algorithm>
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     const fs::path Captures = Dir / "capture";
     fs::create_directories(Captures);
     TService Service(Dir, {"--capture-dir", Captures.string(), "--queued-polls", "0"});
-    const fs::path Profile = MakeProfile(Dir, std::to_string(2 * MiB) + "M");
+    // A 32 MiB file and its multipart frame are more than the 32 MB one request may carry: the
+    // current interface sends it through an upload address, streamed the same way.
+    const fs::path Profile = MakeProfile(Dir, std::to_string(2 * MiB) + "M", 3);
     const std::string Host = std::string(VT_BIN_DIR) + "/farhost";
     const std::string PluginDir = std::string(VT_BIN_DIR) + "/../plugins/VirusTotal";
     const fs::path Transcript = Dir / "transcript.txt";

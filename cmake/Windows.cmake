@@ -6,6 +6,10 @@ add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE NOMIN
                         WIN32_LEAN_AND_MEAN)
 # A smaller DLL for the package: every function and datum in a section of its own, so that the
 # linker drops what nothing reaches, and no symbols; they stay in the Linux build for debugging.
+# Optimised for size: the work that takes time (hashing, TLS, HTTP) is done by the system's own
+# libraries, and the plugin's code (dialogs, reading answers) does not need -O3's larger code.
+string(REGEX REPLACE "-O[0-9s]" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+string(REGEX REPLACE "-O[0-9s]" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 string(APPEND CMAKE_C_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
 string(APPEND CMAKE_CXX_FLAGS_RELEASE " -ffunction-sections -fdata-sections")
 string(APPEND CMAKE_MODULE_LINKER_FLAGS_RELEASE " -s -Wl,--gc-sections")

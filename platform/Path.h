@@ -19,6 +19,20 @@ inline std::wstring IncludeTrailingPathDelimiter(const std::wstring& Directory) 
   return Directory + PathDelimiter;
 }
 
+// The last part of a path, after its last separator (on Windows also after a drive's "C:"); empty
+// when the path ends with a separator. Plain text work: std::filesystem would bring the C++
+// library's streams and locales into the Windows DLL for this one call.
+inline std::wstring PathFileName(const std::wstring& Path) {
+#ifdef _WIN32
+  std::size_t At = Path.find_last_of(L"\\/");
+  if (At == std::wstring::npos && Path.size() >= 2 && Path[1] == L':')
+    At = 1;
+#else
+  const std::size_t At = Path.find_last_of(L'/');
+#endif
+  return At == std::wstring::npos ? Path : Path.substr(At + 1);
+}
+
 // A path as the wide text the host and the plugin use, and back. On Linux the bytes of a path
 // are taken as UTF-8 whatever the locale; on Windows paths are wide already (going through a
 // narrow string there would pass through the ANSI code page and lose what it cannot hold).

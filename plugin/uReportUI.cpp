@@ -54,7 +54,7 @@ std::wstring LowerHex(std::wstring Text) {
 
 // The last part of a path, as the user knows the file.
 std::wstring NameOfFile(const std::wstring& FileName) {
-  const std::wstring Name = PathText(PathFromText(FileName).filename());
+  const std::wstring Name = PathFileName(FileName);
   return Name.empty() ? FileName : Name;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/Path.h"
 #include "platform/SecretText.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
@@ -190,4 +191,14 @@ TEST(WindowsSecretText, ProtectsForThisUserAndReadsOlderValues) {
     EXPECT_FALSE(UnprotectSecret(bad, plain)) << WideToUtf8(bad);
     EXPECT_EQ(plain, L"");
   }
+}
+
+TEST(WindowsPath, FileNameFollowsEitherSeparatorOrTheDrive) {
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"C:\\dir\\setup.exe", L"setup.exe"}, {L"C:/dir/setup.exe", L"setup.exe"},
+      {L"C:setup.exe", L"setup.exe"},         {L"\\\\?\\C:\\a\\b.txt", L"b.txt"},
+      {L"\\\\server\\share\\f", L"f"},      {L"C:\\dir\\", L""},
+      {L"setup.exe", L"setup.exe"}};
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(PathFileName(path), name) << testing::PrintToString(path);
 }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks the DLL's tables: exactly the seven entry points exported, only system DLLs imported.
+# Checks the DLL's tables: exactly the seven entry points exported, only system DLLs imported;
+# and its size, which grows unnoticed as features come (the C++ library's streams and locales
+# come in whole with a single std::filesystem::path).
 set -euo pipefail
 objdump="$1"
 dll="$2"
@@ -28,4 +30,9 @@ while read -r name; do
     *) echo "imports a non-system DLL: $name"; status=1 ;;
   esac
 done < <(awk '/DLL Name:/ {print $3}' <<<"$dump")
+size="$(stat -c %s "$dll")"
+if ((size > 1100000)); then
+  echo "the DLL is $size bytes (at most 1100000)"
+  status=1
+fi
 exit $status

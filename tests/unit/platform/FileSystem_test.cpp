@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "tests/support/ScratchDir.h"
 
@@ -55,4 +56,13 @@ TEST_F(FileSystemTest, OpenFailureNamesFileAndReason) {
     EXPECT_NE(e.Message().find(missing), std::wstring::npos);
     EXPECT_NE(e.Message().find(L"No such file"), std::wstring::npos);
   }
+}
+
+TEST(PathFileName, IsWhatFollowsTheLastSeparator) {
+  const std::pair<std::wstring, std::wstring> Cases[] = {
+      {L"/home/u/setup.exe", L"setup.exe"}, {L"setup.exe", L"setup.exe"}, {L"/dir/", L""},
+      {L"a b/c d.txt", L"c d.txt"},          {L"/", L""},                   {L"", L""},
+      {L"dir\\name.txt", L"dir\\name.txt"}}; // a backslash is part of a Linux name
+  for (const auto& [Path, Name] : Cases)
+    EXPECT_EQ(PathFileName(Path), Name) << testing::PrintToString(Path);
 }
