@@ -30,7 +30,8 @@ double HashOnlySeconds(std::uint64_t Size) {
   const auto Start = std::chrono::steady_clock::now();
   TSha256 Sha256;
   for (std::uint64_t Done = 0; Done < Size; Done += Block.size())
-    Sha256.Update(Block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Size - Done)));
+    Sha256.Update(Block.data(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Size - Done)));
   (void)Sha256.Final();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }

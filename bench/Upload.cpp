@@ -4,9 +4,9 @@
 //   build-release/bin/bench_Upload [MiB] [rounds]     (default 32 MiB, 3 rounds)
 //
 // The baseline is the same check of a 1 KiB file, both through the v3 interface (a 32 MiB file
-// with its multipart frame is above what one v2 request may carry). Target: the peak resident set of the check
-// <= the baseline's + 1.1 x the file's size, which leaves room for the one copy of the file the
-// check keeps for the upload and nothing of its size more.
+// with its multipart frame is above what one v2 request may carry). Target: the peak resident set
+// of the check <= the baseline's + 1.1 x the file's size, which leaves room for the one copy of
+// the file the check keeps for the upload and nothing of its size more.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

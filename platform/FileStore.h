@@ -23,8 +23,8 @@ bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t Max
 
 // How far a write goes before it counts as done: to the disk (a power cut keeps the new file), or
 // to the system (readers see the old file or the new one, never a part, but a power cut may take
-// the new one back; a cache that reads what it wrote with care loses nothing it cannot ask for again,
-// and spares the wait for the disk).
+// the new one back; a cache that reads what it wrote with care loses nothing it cannot ask for
+// again, and spares the wait for the disk).
 enum class TWriteDurability { Disk, System };
 
 // Writes Bytes to a new file beside Path and moves it over Path in one step, so that a crash

@@ -22,6 +22,10 @@ public:
 
   // Lowercase hexadecimal, two characters per byte in byte order.
   static std::wstring ToHex(const TDigest& digest);
+  // Whether text is a digest in hexadecimal: 64 digits, letters in either case.
+  static bool IsHex(const std::wstring& text);
+  // Text with its hexadecimal letters in lower case, as ToHex writes them.
+  static std::wstring LowerHex(std::wstring text);
 
 private:
   struct TState;

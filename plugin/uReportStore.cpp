@@ -10,6 +10,7 @@
 #include "platform/FileStore.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/uVirusTotalRequest.h"
 
@@ -102,24 +103,9 @@ std::string ReportFileText(const IVirusTotalReport& Report, int64_t Now) {
   }
   Out += "},\"response_code\":1,\"positives\":" + std::to_string(Positives) +
          ",\"total\":" + std::to_string(Report.GetCount()) + ",\"" + FormatMember +
-         "\":" + std::to_string(FormatVersion) + ",\"" + SavedMember + "\":" + std::to_string(Now) + "}";
+         "\":" + std::to_string(FormatVersion) + ",\"" + SavedMember + "\":" + std::to_string(Now) +
+         "}";
   return Out;
-}
-
-bool IsSha256(const std::wstring& Text) {
-  if (Text.size() != 64)
-    return false;
-  for (const wchar_t C : Text)
-    if (!((C >= L'0' && C <= L'9') || (C >= L'a' && C <= L'f') || (C >= L'A' && C <= L'F')))
-      return false;
-  return true;
-}
-
-std::wstring Lower(std::wstring Text) {
-  for (wchar_t& C : Text)
-    if (C >= L'A' && C <= L'F')
-      C = static_cast<wchar_t>(C - L'A' + L'a');
-  return Text;
 }
 
 } // namespace
@@ -143,9 +129,9 @@ int64_t TReportStore::Now() {
 }
 
 std::wstring TReportStore::FileOf(const std::wstring& Sha256) const {
-  if (FFolder.empty() || !IsSha256(Sha256))
+  if (FFolder.empty() || !TSha256::IsHex(Sha256))
     return {};
-  return IncludeTrailingPathDelimiter(FFolder) + Lower(Sha256) + L".json";
+  return IncludeTrailingPathDelimiter(FFolder) + TSha256::LowerHex(Sha256) + L".json";
 }
 
 std::optional<TReportStore::TRemembered>
@@ -168,7 +154,8 @@ TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t No
     const int64_t SavedAt = Saved->get<int64_t>();
     if (SavedAt > Now || Now - SavedAt > MaxAgeSeconds)
       return std::nullopt;
-    if (Report->GetStatus() != vtsReady || Lower(Report->GetSHA256()) != Lower(Sha256))
+    if (Report->GetStatus() != vtsReady ||
+        TSha256::LowerHex(Report->GetSHA256()) != TSha256::LowerHex(Sha256))
       return std::nullopt;
     return TRemembered{std::move(Report), SavedAt};
   } catch (const std::exception&) {

@@ -10,11 +10,12 @@
 #include "framework/FarEditor.h"
 #include "framework/FarListbox.h"
 #include "framework/FarScreen.h"
+#include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Path.h"
+#include "platform/Sha256.h"
 #include "platform/Shell.h"
-#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "plugin/uDisplayText.h"
 #include "plugin/uHelpTopics.h"
@@ -35,22 +36,6 @@ constexpr wchar_t DetectedMark[] = L"! ";
 constexpr wchar_t PlainMark[] = L"  ";
 
 constexpr wchar_t FilePageAddress[] = L"https://www.virustotal.com/gui/file/";
-
-bool IsSha256(const std::wstring& Text) {
-  if (Text.size() != 64)
-    return false;
-  for (wchar_t C : Text)
-    if (!((C >= L'0' && C <= L'9') || (C >= L'a' && C <= L'f') || (C >= L'A' && C <= L'F')))
-      return false;
-  return true;
-}
-
-std::wstring LowerHex(std::wstring Text) {
-  for (wchar_t& C : Text)
-    if (C >= L'A' && C <= L'F')
-      C = static_cast<wchar_t>(C - L'A' + L'a');
-  return Text;
-}
 
 // The last part of a path, as the user knows the file.
 std::wstring NameOfFile(const std::wstring& FileName) {
@@ -173,8 +158,8 @@ std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item) {
 
 std::wstring ReportSha256(const IVirusTotalReport& Report) {
   for (const std::wstring& Candidate : {Report.GetSHA256(), Report.GetResource()})
-    if (IsSha256(Candidate))
-      return LowerHex(Candidate);
+    if (TSha256::IsHex(Candidate))
+      return TSha256::LowerHex(Candidate);
   return std::wstring();
 }
 

@@ -74,31 +74,47 @@ void TVirusTotalEndpoint::Apply(THttpRequest& Request) const {
   Request.MaxResponseBytes = MaxResponseBytes;
 }
 
-void VirusTotalReportTransfer(IVirusTotal& Sender, const TVirusTotalProgress& OnDownload,
-                              const TVirusTotalProgress& OnUpload, int64_t UploadTotal,
-                              int64_t& Uploaded, int64_t& Downloaded, THttpTransferKind Kind,
-                              int64_t Bytes, int64_t ContentLength) {
-  if (Kind == THttpTransferKind::Read) {
-    Downloaded += Bytes;
-    if (OnDownload) {
-      if (ContentLength > 0)
-        OnDownload(Sender, Downloaded, ContentLength);
-      else
-        OnDownload(Sender, 0, 1);
-    }
-  } else {
-    Uploaded += Bytes;
-    if (OnUpload)
-      OnUpload(Sender, Uploaded, UploadTotal);
-  }
-}
+namespace {
 
+// Raises EVirusTotalError for an exchange that brought no answer, or one beyond the size cap.
 void VirusTotalCheckCompleted(const THttpResult& Result) {
   if (Result.TooLarge)
     throw EVirusTotalError(L"Incorrect response");
   if (!Result.Completed)
     throw EVirusTotalError(Result.ErrorCode != 0 && !Result.Error.empty() ? Result.Error
                                                                           : L"Connection failed");
+}
+
+} // namespace
+
+THttpResult VirusTotalPerform(IVirusTotal& Sender, const TVirusTotalEndpoint& Endpoint,
+                              THttpRequest& Request, const TVirusTotalWaiting& OnWaiting) {
+  Endpoint.Apply(Request);
+  if (OnWaiting)
+    Request.OnWait = [&Sender, OnWaiting] { OnWaiting(Sender); };
+  const TVirusTotalProgress OnDownload = Sender.GetOnDownloadProgress();
+  const TVirusTotalProgress OnUpload = Sender.GetOnUploadProgress();
+  const auto UploadTotal = static_cast<int64_t>(Request.Body.Size());
+  int64_t Uploaded = 0, Downloaded = 0;
+  // The transports report every block on the calling thread, before HttpPerform returns.
+  Request.OnTransfer = [&](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
+    if (Kind == THttpTransferKind::Read) {
+      Downloaded += Bytes;
+      if (OnDownload) {
+        if (ContentLength > 0)
+          OnDownload(Sender, Downloaded, ContentLength);
+        else
+          OnDownload(Sender, 0, 1);
+      }
+    } else {
+      Uploaded += Bytes;
+      if (OnUpload)
+        OnUpload(Sender, Uploaded, UploadTotal);
+    }
+  };
+  const THttpResult Result = HttpPerform(Request);
+  VirusTotalCheckCompleted(Result);
+  return Result;
 }
 
 int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize) {
@@ -167,18 +183,7 @@ THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBod
     request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
-  Endpoint.Apply(request);
-  if (OnWaiting)
-    request.OnWait = [this] { OnWaiting(*this); };
-  request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-    SocketStatusHook(Kind, Bytes, ContentLength);
-  };
-  UploadTotal = Body ? static_cast<int64_t>(request.Body.Size()) : 0;
-  UploadedBytes = 0;
-  DownloadedBytes = 0;
-
-  const THttpResult result = HttpPerform(request);
-  VirusTotalCheckCompleted(result);
+  const THttpResult result = VirusTotalPerform(*this, Endpoint, request, OnWaiting);
   switch (result.Status) {
   case 200:
     break;
@@ -199,9 +204,4 @@ THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBod
     throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
   }
   return result;
-}
-
-void TVirusTotal::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-  VirusTotalReportTransfer(*this, OnDownloadProgress, OnUploadProgress, UploadTotal, UploadedBytes,
-                           DownloadedBytes, Kind, Bytes, ContentLength);
 }

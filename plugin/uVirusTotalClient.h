@@ -29,15 +29,12 @@ struct TVirusTotalEndpoint {
   void Apply(THttpRequest& Request) const;
 };
 
-// One block of an exchange added to its counts and passed on to the client's progress events:
-// received data of an unannounced length reports (0, 1).
-void VirusTotalReportTransfer(IVirusTotal& Sender, const TVirusTotalProgress& OnDownload,
-                              const TVirusTotalProgress& OnUpload, int64_t UploadTotal,
-                              int64_t& Uploaded, int64_t& Downloaded, THttpTransferKind Kind,
-                              int64_t Bytes, int64_t ContentLength);
-
-// Raises EVirusTotalError for an exchange that brought no answer, or one beyond the size cap.
-void VirusTotalCheckCompleted(const THttpResult& Result);
+// Performs Request (its method, body and headers in place) for the client Sender: the endpoint's
+// trust, proxy, waits and caps (Apply), Sender's waiting hook and progress events (received data
+// of an unannounced length reports (0, 1)), and the check that the exchange brought a whole answer
+// (VirusTotalCheckCompleted). The answer's status is the caller's to read.
+THttpResult VirusTotalPerform(IVirusTotal& Sender, const TVirusTotalEndpoint& Endpoint,
+                              THttpRequest& Request, const TVirusTotalWaiting& OnWaiting);
 
 // The file to upload, opened for reading while other programs may read but not write it.
 
@@ -66,13 +63,9 @@ private:
                        const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});
-  void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);
 
   const std::wstring ApiKey;
   const TVirusTotalEndpoint Endpoint;
-  int64_t UploadTotal = 0;
-  int64_t UploadedBytes = 0;
-  int64_t DownloadedBytes = 0;
   TVirusTotalProgress OnDownloadProgress;
   TVirusTotalProgress OnUploadProgress;
   TVirusTotalWaiting OnWaiting;

@@ -254,7 +254,8 @@ TVirusTotalJson VirusTotalParseBody(std::string_view Body) {
   });
 }
 
-TVirusTotalJson VirusTotalParseBody(std::string_view Body, const std::vector<std::string>& ItemsPath,
+TVirusTotalJson VirusTotalParseBody(std::string_view Body,
+                                    const std::vector<std::string>& ItemsPath,
                                     IJsonItemSink& Sink) {
   return ParseCheckedBody(
       Body, [&](std::string_view Text) { return ParseJsonWithItems(Text, ItemsPath, Sink); });

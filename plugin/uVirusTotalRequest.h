@@ -43,5 +43,5 @@ THttpBody VirusTotalMultipartBody(const TVirusTotalMultipart& Frame, IByteStream
 TVirusTotalJson VirusTotalParseBody(std::string_view Body);
 // The same, with the members of the object at ItemsPath handed to Sink as they are read instead
 // of kept in the document (see ParseJsonWithItems).
-TVirusTotalJson VirusTotalParseBody(std::string_view Body, const std::vector<std::string>& ItemsPath,
-                                    IJsonItemSink& Sink);
+TVirusTotalJson VirusTotalParseBody(std::string_view Body,
+                                    const std::vector<std::string>& ItemsPath, IJsonItemSink& Sink);

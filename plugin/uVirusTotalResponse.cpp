@@ -156,9 +156,10 @@ TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson, TItems AItems)
     : TVirusTotalResponse(std::move(AJson)), ItemList(std::move(AItems)) {}
 
 std::shared_ptr<TVirusTotalReport> TVirusTotalReport::Read(std::string_view Body) {
-  TJsonItemList<TVirusTotalReportItem> Scans([](const std::string& Name, const nlohmann::json& Value) {
-    return std::make_unique<TVirusTotalReportItem>(Utf8ToWide(Name), Value);
-  });
+  TJsonItemList<TVirusTotalReportItem> Scans(
+      [](const std::string& Name, const nlohmann::json& Value) {
+        return std::make_unique<TVirusTotalReportItem>(Utf8ToWide(Name), Value);
+      });
   TVirusTotalJson Json = VirusTotalParseBody(Body, {"scans"}, Scans);
   return std::make_shared<TVirusTotalReport>(std::move(Json), Scans.Take());
 }

@@ -109,8 +109,8 @@ std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstri
   // A report may name thousands of engines: each is made into its item as it is read.
   const std::vector<std::string> path = TVirusTotalV3Report::ResultsPath(source);
   TJsonItemList<TVirusTotalV3ReportItem> results(&TVirusTotalV3ReportItem::FromMember);
-  TAnswer answer = Execute("GET", ApiUrl((file ? "/files/" : "/analyses/") + id), std::nullopt,
-                           {}, 404, &path, &results);
+  TAnswer answer = Execute("GET", ApiUrl((file ? "/files/" : "/analyses/") + id), std::nullopt, {},
+                           404, &path, &results);
   if (answer.Status == 404)
     return std::make_shared<TVirusTotalV3Report>(TSource::NotFound, answer.Json, Resource);
   return std::make_shared<TVirusTotalV3Report>(source, answer.Json, Resource, results.Take());
@@ -167,18 +167,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
-  Endpoint.Apply(request);
-  if (OnWaiting)
-    request.OnWait = [this] { OnWaiting(*this); };
-  request.OnTransfer = [this](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-    SocketStatusHook(Kind, Bytes, ContentLength);
-  };
-  UploadTotal = Body ? static_cast<int64_t>(request.Body.Size()) : 0;
-  UploadedBytes = 0;
-  DownloadedBytes = 0;
-
-  const THttpResult result = HttpPerform(request);
-  VirusTotalCheckCompleted(result);
+  const THttpResult result = VirusTotalPerform(*this, Endpoint, request, OnWaiting);
   TAnswer answer;
   answer.Status = result.Status;
   if (result.Status == 200) {
@@ -206,9 +195,4 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
       throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
     throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
   }
-}
-
-void TVirusTotalV3::SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
-  VirusTotalReportTransfer(*this, OnDownloadProgress, OnUploadProgress, UploadTotal, UploadedBytes,
-                           DownloadedBytes, Kind, Bytes, ContentLength);
 }

@@ -44,20 +44,16 @@ private:
   };
   // One exchange; 200 and the statuses in Accepted come back, every other one raises. With
   // ItemsPath, the members of that object of a 200 answer go to Items as they are read.
-  TAnswer Execute(const std::string& Method, const std::string& Url,
-                  std::optional<THttpBody> Body, const std::string& ContentType,
-                  int Accepted = 0, const std::vector<std::string>* ItemsPath = nullptr,
+  TAnswer Execute(const std::string& Method, const std::string& Url, std::optional<THttpBody> Body,
+                  const std::string& ContentType, int Accepted = 0,
+                  const std::vector<std::string>* ItemsPath = nullptr,
                   IJsonItemSink* Items = nullptr);
   std::string ApiUrl(const std::string& Path) const;
   // Whether Url is on the service's own origin, the only place the key may go.
   bool IsServiceUrl(const std::string& Url) const;
-  void SocketStatusHook(THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength);
 
   const std::wstring ApiKey;
   const TVirusTotalEndpoint Endpoint;
-  int64_t UploadTotal = 0;
-  int64_t UploadedBytes = 0;
-  int64_t DownloadedBytes = 0;
   TVirusTotalProgress OnDownloadProgress;
   TVirusTotalProgress OnUploadProgress;
   TVirusTotalWaiting OnWaiting;

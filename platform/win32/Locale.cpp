@@ -42,9 +42,9 @@ std::string LocaleSortKey(const std::wstring& text) {
                                      text.c_str(), length, nullptr, 0, nullptr, nullptr, 0);
     if (needed > 0) {
       key.assign(static_cast<size_t>(needed), '\0');
-      const int written = LCMapStringEx(
-          LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.c_str(), length,
-          reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0);
+      const int written =
+          LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, text.c_str(),
+                        length, reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0);
       if (written > 0) {
         key.resize(static_cast<size_t>(written));
         return key;

@@ -92,12 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     expected["scans"] = nlohmann::json::object();
   Require(streamed->Document() == expected);
   // The same for the v3 interface's file and analysis objects.
-  for (const auto source : {TVirusTotalV3Report::TSource::File, TVirusTotalV3Report::TSource::Analysis}) {
+  for (const auto source :
+       {TVirusTotalV3Report::TSource::File, TVirusTotalV3Report::TSource::Analysis}) {
     const TVirusTotalV3Report whole(source, document, L"r");
     TJsonItemList<TVirusTotalV3ReportItem> results(&TVirusTotalV3ReportItem::FromMember);
-    const TVirusTotalJson rest = VirusTotalParseBody(
-        std::string_view(reinterpret_cast<const char*>(Data), Size),
-        TVirusTotalV3Report::ResultsPath(source), results);
+    const TVirusTotalJson rest =
+        VirusTotalParseBody(std::string_view(reinterpret_cast<const char*>(Data), Size),
+                            TVirusTotalV3Report::ResultsPath(source), results);
     const TVirusTotalV3Report apart(source, rest, L"r", results.Take());
     Require(apart.GetStatus() == whole.GetStatus() && apart.GetCount() == whole.GetCount());
     for (int32_t i = 0; i < whole.GetCount(); ++i)

@@ -129,10 +129,26 @@ TEST(WindowsLocale, UpperCasesAndComparesBeyondAscii) {
 }
 
 TEST(WindowsLocale, SortKeysOrderAsTheComparisonDoes) {
-  const std::vector<std::wstring> names = {
-      L"", L"a", L"A", L"alpha", L"Alpha", L"alpha2", L"Beta", L"beta-1", L"beta_1", L"K7GW",
-      L"k7gw", L"McAfee", L"McAfee-GW-Edition", L"zoner", L"360", L"\u0430\u043d\u0442\u0438",
-      L"\u0410\u041d\u0422\u0418", L"\u00e9t\u00e9", L"Etat", L"!bang"};
+  const std::vector<std::wstring> names = {L"",
+                                           L"a",
+                                           L"A",
+                                           L"alpha",
+                                           L"Alpha",
+                                           L"alpha2",
+                                           L"Beta",
+                                           L"beta-1",
+                                           L"beta_1",
+                                           L"K7GW",
+                                           L"k7gw",
+                                           L"McAfee",
+                                           L"McAfee-GW-Edition",
+                                           L"zoner",
+                                           L"360",
+                                           L"\u0430\u043d\u0442\u0438",
+                                           L"\u0410\u041d\u0422\u0418",
+                                           L"\u00e9t\u00e9",
+                                           L"Etat",
+                                           L"!bang"};
   for (const std::wstring& a : names)
     for (const std::wstring& b : names) {
       const int byKeys = LocaleSortKey(a).compare(LocaleSortKey(b));
@@ -196,8 +212,8 @@ TEST(WindowsSecretText, ProtectsForThisUserAndReadsOlderValues) {
 TEST(WindowsPath, FileNameFollowsEitherSeparatorOrTheDrive) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"C:\\dir\\setup.exe", L"setup.exe"}, {L"C:/dir/setup.exe", L"setup.exe"},
-      {L"C:setup.exe", L"setup.exe"},         {L"\\\\?\\C:\\a\\b.txt", L"b.txt"},
-      {L"\\\\server\\share\\f", L"f"},      {L"C:\\dir\\", L""},
+      {L"C:setup.exe", L"setup.exe"},        {L"\\\\?\\C:\\a\\b.txt", L"b.txt"},
+      {L"\\\\server\\share\\f", L"f"},       {L"C:\\dir\\", L""},
       {L"setup.exe", L"setup.exe"}};
   for (const auto& [path, name] : cases)
     EXPECT_EQ(PathFileName(path), name) << testing::PrintToString(path);

@@ -44,11 +44,32 @@ TEST(Locale, UpperCasesAndComparesIgnoringCase) {
 // Sorting by keys must give the order of the comparison itself, for every pair, in the C locale
 // and in a UTF-8 one (where the collation weights are not the characters themselves).
 TEST(Locale, SortKeysOrderAsTheComparisonDoes) {
-  const std::vector<std::wstring> Names = {
-      L"", L"a", L"A", L"alpha", L"Alpha", L"alpha2", L"Beta", L"beta-1", L"beta_1", L"Ikarus",
-      L"K7AntiVirus", L"K7GW", L"k7gw", L"McAfee", L"McAfee-GW-Edition", L"Zillya", L"zoner",
-      L"360", L"1", L"\u0430\u043d\u0442\u0438", L"\u0410\u041d\u0422\u0418", L"\u00e9t\u00e9",
-      L"Etat", L"\u4e2d\u6587", L"x\u00a0y", L"!bang"};
+  const std::vector<std::wstring> Names = {L"",
+                                           L"a",
+                                           L"A",
+                                           L"alpha",
+                                           L"Alpha",
+                                           L"alpha2",
+                                           L"Beta",
+                                           L"beta-1",
+                                           L"beta_1",
+                                           L"Ikarus",
+                                           L"K7AntiVirus",
+                                           L"K7GW",
+                                           L"k7gw",
+                                           L"McAfee",
+                                           L"McAfee-GW-Edition",
+                                           L"Zillya",
+                                           L"zoner",
+                                           L"360",
+                                           L"1",
+                                           L"\u0430\u043d\u0442\u0438",
+                                           L"\u0410\u041d\u0422\u0418",
+                                           L"\u00e9t\u00e9",
+                                           L"Etat",
+                                           L"\u4e2d\u6587",
+                                           L"x\u00a0y",
+                                           L"!bang"};
   const char* Saved = std::setlocale(LC_ALL, nullptr);
   const std::string Restore = Saved ? Saved : "C";
   for (const char* Locale : {"C", "C.UTF-8"}) {
@@ -59,7 +80,8 @@ TEST(Locale, SortKeysOrderAsTheComparisonDoes) {
         const int ByKeys = LocaleSortKey(A).compare(LocaleSortKey(B));
         const int Direct = LocaleCompareText(A, B);
         EXPECT_EQ((ByKeys > 0) - (ByKeys < 0), Direct)
-            << Locale << ": \"" << testing::PrintToString(A) << "\" vs " << testing::PrintToString(B);
+            << Locale << ": \"" << testing::PrintToString(A) << "\" vs "
+            << testing::PrintToString(B);
       }
   }
   std::setlocale(LC_ALL, Restore.c_str());

@@ -60,8 +60,12 @@ TEST_F(FileSystemTest, OpenFailureNamesFileAndReason) {
 
 TEST(PathFileName, IsWhatFollowsTheLastSeparator) {
   const std::pair<std::wstring, std::wstring> Cases[] = {
-      {L"/home/u/setup.exe", L"setup.exe"}, {L"setup.exe", L"setup.exe"}, {L"/dir/", L""},
-      {L"a b/c d.txt", L"c d.txt"},          {L"/", L""},                   {L"", L""},
+      {L"/home/u/setup.exe", L"setup.exe"},
+      {L"setup.exe", L"setup.exe"},
+      {L"/dir/", L""},
+      {L"a b/c d.txt", L"c d.txt"},
+      {L"/", L""},
+      {L"", L""},
       {L"dir\\name.txt", L"dir\\name.txt"}}; // a backslash is part of a Linux name
   for (const auto& [Path, Name] : Cases)
     EXPECT_EQ(PathFileName(Path), Name) << testing::PrintToString(Path);

@@ -135,16 +135,27 @@ TEST(ReportStore, TextsThatNeedEscapingComeBackAsTheyWere) {
   vt::test::ScratchDir Dir;
   const TReportStore Store(PathText(Dir.Path() / "Reports"));
   const std::string Sha(64, 'b');
-  const std::vector<std::string> Texts = {"quote \" inside", "back\\slash", "tab\there",
-                                          "line\nbreak", std::string("nul\0byte", 8), "\x01\x1f",
-                                          "\xd0\x92\xd0\xb8\xd1\x80\xd1\x83\xd1\x81", "\xe2\x80\xae rtl", "/ slash"};
+  const std::vector<std::string> Texts = {"quote \" inside",
+                                          "back\\slash",
+                                          "tab\there",
+                                          "line\nbreak",
+                                          std::string("nul\0byte", 8),
+                                          "\x01\x1f",
+                                          "\xd0\x92\xd0\xb8\xd1\x80\xd1\x83\xd1\x81",
+                                          "\xe2\x80\xae rtl",
+                                          "/ slash"};
   nlohmann::json Scans = nlohmann::json::object();
   for (size_t i = 0; i < Texts.size(); ++i)
-    Scans[Texts[i] + " engine"] = {{"detected", i % 2 == 0}, {"version", Texts[i]},
-                                   {"result", Texts[Texts.size() - 1 - i]}, {"update", "20261130"}};
-  const auto Original = std::make_shared<TVirusTotalReport>(std::make_shared<const nlohmann::json>(
-      nlohmann::json{{"response_code", 1}, {"sha256", Sha}, {"scan_id", "id \"1\""},
-                     {"permalink", "p\\q"}, {"scans", Scans}}));
+    Scans[Texts[i] + " engine"] = {{"detected", i % 2 == 0},
+                                   {"version", Texts[i]},
+                                   {"result", Texts[Texts.size() - 1 - i]},
+                                   {"update", "20261130"}};
+  const auto Original = std::make_shared<TVirusTotalReport>(
+      std::make_shared<const nlohmann::json>(nlohmann::json{{"response_code", 1},
+                                                            {"sha256", Sha},
+                                                            {"scan_id", "id \"1\""},
+                                                            {"permalink", "p\\q"},
+                                                            {"scans", Scans}}));
   ASSERT_TRUE(Store.Save(*Original, 1000));
   const auto Found = Store.Find(std::wstring(Sha.begin(), Sha.end()), 3600, 1000);
   ASSERT_TRUE(Found);

@@ -147,20 +147,23 @@ TEST(VirusTotalV3Report, ResultsReadAsTheyComeGiveTheSameReport) {
       {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {
           "b": {"category": "malicious", "result": "W", "engine_name": "Bee"},
           "a": {"category": "timeout"}, "a": {"category": "undetected", "engine_version": "2"}}}}})"},
-      {TSource::File, R"({"data": {"attributes": {"last_analysis_date": 5, "last_analysis_results": {}}}})"},
+      {TSource::File,
+       R"({"data": {"attributes": {"last_analysis_date": 5, "last_analysis_results": {}}}})"},
       {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {}}}})"},
-      {TSource::File, R"({"data": {"attributes": {"last_analysis_results": {"x": {}}}}, "data": {}})"},
+      {TSource::File,
+       R"({"data": {"attributes": {"last_analysis_results": {"x": {}}}}, "data": {}})"},
       {TSource::File, R"({"data": {"attributes": {"results": {"x": {}}}}})"},
       {TSource::Analysis, R"({"data": {"attributes": {"status": "completed", "results": {
           "e": {"category": "suspicious", "engine_name": ""}, "d": {"category": "harmless"}}}}})"},
-      {TSource::Analysis, R"({"data": {"attributes": {"status": "queued", "results": {"e": {}}}}})"},
+      {TSource::Analysis,
+       R"({"data": {"attributes": {"status": "queued", "results": {"e": {}}}}})"},
       {TSource::Analysis, R"({"data": {"attributes": {"status": "completed", "results": [1]}}})"},
   };
   for (const auto& Case : Cases) {
     const TVirusTotalV3Report Whole = Report(Case.Source, json::parse(Case.Body));
     TJsonItemList<TVirusTotalV3ReportItem> Results(&TVirusTotalV3ReportItem::FromMember);
-    TVirusTotalJson Rest = VirusTotalParseBody(
-        Case.Body, TVirusTotalV3Report::ResultsPath(Case.Source), Results);
+    TVirusTotalJson Rest =
+        VirusTotalParseBody(Case.Body, TVirusTotalV3Report::ResultsPath(Case.Source), Results);
     const TVirusTotalV3Report Streamed(Case.Source, Rest, L"resource", Results.Take());
     EXPECT_EQ(Streamed.GetStatus(), Whole.GetStatus()) << Case.Body;
     ASSERT_EQ(Streamed.GetCount(), Whole.GetCount()) << Case.Body;
