@@ -20,12 +20,7 @@ int main(int argc, char** argv) {
   const int Files = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000;
   const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
-  if (!mkdtemp(Template.data()))
-    return 1;
-  const fs::path Dir = Template;
-  int Result = 1;
-  try {
+  return RunMeasured([&](const fs::path& Dir) {
     const fs::path Panel = Dir / "panel";
     fs::create_directories(Panel);
     std::vector<std::string> ServiceArgs, Selection;
@@ -57,29 +52,21 @@ int main(int argc, char** argv) {
     const fs::path Transcript = Dir / "transcript.txt";
 
     const TChildRun First = RunChild(Args, Transcript.string(), Service.Env());
-    if (First.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files))) {
-      std::fprintf(stderr, "the first run failed; transcript in %s\n", Transcript.c_str());
-      return 1;
-    }
+    if (First.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files)))
+      throw std::runtime_error("the first run failed");
     std::printf("%d files, every one looked up: %.3f s (the service's answers included)\n", Files,
                 First.Seconds);
     std::vector<double> Own;
     for (int Round = 0; Round < Rounds; ++Round) {
       const TChildRun Run = RunChild(Args, Transcript.string(), Service.Env());
       if (Run.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files)))
-        return 1;
+        throw std::runtime_error("round " + std::to_string(Round + 1) + " failed");
       Own.push_back(Run.Seconds);
       std::printf("round %d: %d files, every report remembered: %.3f s\n", Round + 1, Files,
                   Run.Seconds);
     }
-    std::sort(Own.begin(), Own.end());
-    const double Median = Own[Own.size() / 2];
-    std::printf("the run's own work (median): %.3f s (target < 1 s for 1000 files)\n", Median);
-    Result = Median < 1.0 * Files / 1000 ? 0 : 1;
-    std::printf("%s\n", Result == 0 ? "target met" : "TARGET MISSED");
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
-  }
-  fs::remove_all(Dir);
-  return Result;
+    const double OwnWork = Median(Own);
+    std::printf("the run's own work (median): %.3f s (target < 1 s for 1000 files)\n", OwnWork);
+    return OwnWork < 1.0 * Files / 1000;
+  });
 }

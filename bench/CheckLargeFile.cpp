@@ -36,11 +36,6 @@ double HashOnlySeconds(std::uint64_t Size) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -50,12 +45,7 @@ int main(int argc, char** argv) {
   const std::string UploadLimit = argc > 3 ? argv[3] : "";
   const std::uint64_t Size = MiB << 20;
 
-  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
-  if (!mkdtemp(Template.data()))
-    return 1;
-  const fs::path Dir = Template;
-  int Result = 1;
-  try {
+  return RunMeasured([&](const fs::path& Dir) {
     const fs::path File = Dir / "large.bin";
     std::printf("writing %llu MiB to %s\n", static_cast<unsigned long long>(MiB), File.c_str());
     WriteSampleFile(File, Size);
@@ -75,10 +65,8 @@ int main(int argc, char** argv) {
                     Dir.string(), "--current", "large.bin", "--keys", "Esc", "menu"},
                    Transcript.string(), Service.Env());
       // The report rows prove that the check went all the way to the dialog.
-      if (Digest.ExitCode != 0 || Run.ExitCode != 0 || !FileContains(Transcript, "  |  ")) {
-        std::fprintf(stderr, "round %d failed; transcript in %s\n", Round + 1, Transcript.c_str());
-        return 1;
-      }
+      if (Digest.ExitCode != 0 || Run.ExitCode != 0 || !FileContains(Transcript, "  |  "))
+        throw std::runtime_error("round " + std::to_string(Round + 1) + " failed");
       HashOnly.push_back(HashOnlySeconds(Size));
       OpenSsl.push_back(Digest.Seconds);
       Check.push_back(Run.Seconds);
@@ -108,11 +96,6 @@ int main(int argc, char** argv) {
                 "median paired ratio %.2f\n",
                 Median(HashOnly), Median(Floors));
     const bool Met = Ratio <= 0.7 && PeakMiB <= PeakLimit;
-    std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
-    Result = Met ? 0 : 1;
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
-  }
-  fs::remove_all(Dir);
-  return Result;
+    return Met;
+  });
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -163,6 +164,31 @@ inline void WarmPageCache(const fs::path& File) {
   std::vector<char> Buffer(1 << 22);
   while (In.read(Buffer.data(), static_cast<std::streamsize>(Buffer.size())) || In.gcount() > 0) {
   }
+}
+
+inline double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values[Values.size() / 2];
+}
+
+// Runs Measure in a new folder under the system's temporary one, removed afterwards, and makes
+// the program's exit status of it: 0 when Measure (which prints its figures) says its targets were
+// met, 1 when it says not or fails (the failure told on stderr).
+inline int RunMeasured(const std::function<bool(const fs::path& Dir)>& Measure) {
+  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
+  if (!mkdtemp(Template.data()))
+    return 1;
+  const fs::path Dir = Template;
+  bool Met = false;
+  try {
+    Met = Measure(Dir);
+    std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "%s\n", E.what());
+  }
+  std::error_code Ignored;
+  fs::remove_all(Dir, Ignored);
+  return Met ? 0 : 1;
 }
 
 inline bool FileContains(const fs::path& File, const std::string& Text) {

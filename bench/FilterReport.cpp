@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = bench::fs;
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
-}
-
 // A report of Engines engines, a third of them detecting something.
 std::string Report(const std::string& Sha256, int Engines) {
   std::string Scans;
@@ -116,12 +111,7 @@ int main(int argc, char** argv) {
   const int Keystrokes = argc > 1 ? std::max(12, std::atoi(argv[1])) : 240;
   const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
-  if (!mkdtemp(Template.data()))
-    return 1;
-  const fs::path Dir = Template;
-  int Result = 1;
-  try {
+  return RunMeasured([&](const fs::path& Dir) {
     const TFigures Small = Measure(Dir / "100", 100, Keystrokes, Rounds);
     const TFigures Large = Measure(Dir / "10000", 10000, Keystrokes, Rounds);
     std::printf("100 engines: %.3f ms per keystroke (target < 0.5 ms)\n", Small.KeyMs);
@@ -132,12 +122,6 @@ int main(int argc, char** argv) {
                 "< 100 ms; the service's larger answer, %.1f ms, taken out), %.3f ms per keystroke "
                 "(target < 2 ms)\n",
                 OpenMs, Large.ServiceMs, Large.KeyMs);
-    const bool Met = Small.KeyMs < 0.5 && OpenMs < 100 && Large.KeyMs < 2;
-    std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
-    Result = Met ? 0 : 1;
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
-  }
-  fs::remove_all(Dir);
-  return Result;
+    return Small.KeyMs < 0.5 && OpenMs < 100 && Large.KeyMs < 2;
+  });
 }

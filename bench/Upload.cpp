@@ -61,12 +61,7 @@ int main(int argc, char** argv) {
   const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const size_t Size = MiB << 20;
 
-  std::string Template = (fs::temp_directory_path() / "vt-bench-XXXXXX").string();
-  if (!mkdtemp(Template.data()))
-    return 1;
-  const fs::path Dir = Template;
-  int Result = 1;
-  try {
+  return RunMeasured([&](const fs::path& Dir) {
     const fs::path Captures = Dir / "capture";
     fs::create_directories(Captures);
     TService Service(Dir, {"--capture-dir", Captures.string(), "--queued-polls", "0"});
@@ -112,11 +107,6 @@ int main(int argc, char** argv) {
                 MiB, Seconds, PeakMiB, BaseMiB, Ratio);
     std::printf("uploads arrived byte-exact: %s\n", Exact ? "yes" : "NO");
     const bool Met = Ratio <= 1.1 && Exact;
-    std::printf("%s\n", Met ? "targets met" : "TARGETS MISSED");
-    Result = Met ? 0 : 1;
-  } catch (const std::exception& E) {
-    std::fprintf(stderr, "%s\n", E.what());
-  }
-  fs::remove_all(Dir);
-  return Result;
+    return Met;
+  });
 }
