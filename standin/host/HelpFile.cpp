@@ -2,11 +2,11 @@
 #include "standin/host/HelpFile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "standin/host/FileBytes.h"
 #include "standin/host/HostError.h"
 #include "standin/host/HostText.h"
 
@@ -195,12 +195,10 @@ HelpFile ParseHelpFile(std::string_view bytes, const fs::path& path) {
 }
 
 HelpFile LoadHelpFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes)
     Fail(path, L"cannot be read");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return ParseHelpFile(bytes.str(), path);
+  return ParseHelpFile(*bytes, path);
 }
 
 std::optional<HelpFile> SelectHelpFile(const fs::path& folder, const std::wstring& language) {

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
+#include "standin/host/FileBytes.h"
 #include "standin/host/ResultLog.h"
 
 namespace fs = std::filesystem;
@@ -102,16 +102,14 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
                          uintptr_t codePage) {
   if (!fileName || !*fileName)
     return EEC_OPEN_ERROR;
-  std::ifstream in(PathFromText(fileName), std::ios::binary);
-  if (!in)
+  const std::optional<std::string> bytes = ReadFileBytes(PathFromText(fileName));
+  if (!bytes)
     return EEC_OPEN_ERROR;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
   auto window = std::make_unique<EditorWindow>();
   window->Id = FNextEditorId++;
   window->FileName = fileName;
   window->Title = title && *title ? title : fileName;
-  window->Lines = DecodeEditorText(bytes.str(), codePage);
+  window->Lines = DecodeEditorText(*bytes, codePage);
   if (ResultLog* log = ResultLog::Current())
     log->Editor(window->Title, window->Lines);
   window->Flags = flags;

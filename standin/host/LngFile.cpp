@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "standin/host/FileBytes.h"
 #include "standin/host/HostError.h"
 #include "standin/host/HostText.h"
 
@@ -160,12 +160,10 @@ LngFile ParseLngFile(std::string_view bytes, const fs::path& path) {
 }
 
 LngFile LoadLngFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes)
     Fail(path, L"cannot be read");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return ParseLngFile(bytes.str(), path);
+  return ParseLngFile(*bytes, path);
 }
 
 LngFile SelectLngFile(const fs::path& folder, const std::wstring& language) {

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "standin/host/EndingSignal.h"
+
 namespace {
 
 constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
@@ -83,16 +85,7 @@ void OnEndingSignal(int signal, siginfo_t* info, void* context) {
       return;
     }
   }
-  // The default action, so that the process ends by this signal and its parent sees why.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  RaiseWithDefaultAction(signal);
 }
 
 void InstallHandlers() {

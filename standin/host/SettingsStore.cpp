@@ -17,6 +17,7 @@
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "standin/host/FileBytes.h"
 #include "standin/host/HostError.h"
 
 namespace fs = std::filesystem;
@@ -152,14 +153,12 @@ SettingsTree::SettingsTree(fs::path file) : FFile(std::move(file)) {
   std::error_code error;
   if (!fs::exists(FFile, error))
     return;
-  std::ifstream in(FFile, std::ios::binary);
-  if (!in)
+  const std::optional<std::string> text = ReadFileBytes(FFile);
+  if (!text)
     throw EHostError(L"settings file " + PathText(FFile) + L" cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
   try {
-    CheckNesting(text.str());
-    FRoot = KeyFromJson(json::parse(text.str()));
+    CheckNesting(*text);
+    FRoot = KeyFromJson(json::parse(*text));
   } catch (const std::exception& e) {
     throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: " + Utf8ToWide(e.what()));
   }

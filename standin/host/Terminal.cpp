@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Text.h"
+#include "standin/host/EndingSignal.h"
 #include "standin/host/HostError.h"
 
 namespace {
@@ -58,17 +59,8 @@ void RestoreTerminal() {
 
 void OnEndingSignal(int signal) {
   RestoreTerminal();
-  // The signal's own course now: the default action, so that the process ends by this signal
-  // and its parent (a shell, tools/run-check) sees why.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(signal);
+  // The signal's own course now.
+  RaiseWithDefaultAction(signal);
 }
 
 void InstallHandlers() {
