@@ -10,6 +10,7 @@
 #include <windows.h>
 #endif
 
+#include "platform/JsonDepth.h"
 #include "platform/Text.h"
 
 namespace {
@@ -101,29 +102,6 @@ bool Utf16LeToUtf8(std::string_view Bytes, std::string& Out) {
     AppendUtf8(Out, c);
   }
   return true;
-}
-
-bool NestsTooDeep(std::string_view Text) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (const char c : Text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > MaxJsonDepth)
-        return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
 }
 
 [[noreturn]] void RaiseIncorrectResponse() {
@@ -236,7 +214,7 @@ template <class TParse> TVirusTotalJson ParseCheckedBody(std::string_view Body, 
   } else if (!IsWellFormedUtf8(Body)) {
     throw Exception(L"Invalid character encountered");
   }
-  if (NestsTooDeep(text))
+  if (JsonNestsDeeperThan(text, MaxJsonDepth))
     RaiseIncorrectResponse();
   try {
     return std::make_shared<const nlohmann::json>(Parse(text));

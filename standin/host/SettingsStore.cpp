@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonDepth.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "standin/host/FileBytes.h"
@@ -77,28 +78,6 @@ json KeyToJson(const SettingsKey& key) {
 // the recursive reader (and the document's own destructor) off the end of the stack.
 constexpr int MaxNesting = 200;
 
-void CheckNesting(const std::string& text) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > MaxNesting)
-        throw std::runtime_error("nested more than " + std::to_string(MaxNesting) + " deep");
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-}
-
 // Any shape other than the one KeyToJson writes is refused: a hand-edited or truncated file
 // must not turn into silently different settings.
 SettingsKey KeyFromJson(const json& node) {
@@ -157,7 +136,8 @@ SettingsTree::SettingsTree(fs::path file) : FFile(std::move(file)) {
   if (!text)
     throw EHostError(L"settings file " + PathText(FFile) + L" cannot be read");
   try {
-    CheckNesting(*text);
+    if (JsonNestsDeeperThan(*text, MaxNesting))
+      throw std::runtime_error("nested more than " + std::to_string(MaxNesting) + " deep");
     FRoot = KeyFromJson(json::parse(*text));
   } catch (const std::exception& e) {
     throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: " + Utf8ToWide(e.what()));

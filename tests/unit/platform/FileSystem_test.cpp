@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/JsonDepth.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "tests/support/ScratchDir.h"
@@ -69,4 +70,13 @@ TEST(PathFileName, IsWhatFollowsTheLastSeparator) {
       {L"dir\\name.txt", L"dir\\name.txt"}}; // a backslash is part of a Linux name
   for (const auto& [Path, Name] : Cases)
     EXPECT_EQ(PathFileName(Path), Name) << testing::PrintToString(Path);
+}
+
+TEST(JsonDepth, CountsBracketsOutsideStringsOnly) {
+  EXPECT_FALSE(JsonNestsDeeperThan("[[[]]]", 3));
+  EXPECT_TRUE(JsonNestsDeeperThan("[[[[]]]]", 3));
+  EXPECT_FALSE(JsonNestsDeeperThan(R"({"a": "[[[[[[", "b": {}})", 3));
+  EXPECT_FALSE(JsonNestsDeeperThan(R"(["\"[[[[", [1]])", 2))
+      << "an escaped quote keeps the string open";
+  EXPECT_TRUE(JsonNestsDeeperThan(std::string(201, '{'), 200));
 }
