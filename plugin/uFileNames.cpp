@@ -3,6 +3,22 @@
 
 #include "platform/Locale.h"
 
+bool ReadQuoted(const std::wstring& Text, size_t& At, std::wstring& Content) {
+  Content.clear();
+  for (++At; At < Text.size(); ++At) {
+    if (Text[At] != L'"') {
+      Content += Text[At];
+    } else if (At + 1 < Text.size() && Text[At + 1] == L'"') {
+      Content += L'"';
+      ++At;
+    } else {
+      ++At;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::wstring> SplitFileNames(const std::wstring& Text) {
   std::vector<std::wstring> Names;
   size_t i = 0;
@@ -13,17 +29,7 @@ std::vector<std::wstring> SplitFileNames(const std::wstring& Text) {
       break;
     std::wstring Name;
     if (Text[i] == L'"') {
-      for (++i; i < Text.size(); ++i) {
-        if (Text[i] != L'"') {
-          Name += Text[i];
-        } else if (i + 1 < Text.size() && Text[i + 1] == L'"') {
-          Name += L'"';
-          ++i;
-        } else {
-          ++i;
-          break;
-        }
-      }
+      ReadQuoted(Text, i, Name);
     } else {
       while (i < Text.size() && Text[i] > L' ')
         Name += Text[i++];

@@ -25,16 +25,9 @@ std::wstring UnquoteCommandLine(const std::wstring& Text) {
   if (Text.empty() || Text[0] != L'"')
     return Text;
   std::wstring Content;
-  for (size_t i = 1; i < Text.size(); ++i) {
-    if (Text[i] != L'"') {
-      Content += Text[i];
-    } else if (i + 1 < Text.size() && Text[i + 1] == L'"') {
-      Content += L'"';
-      ++i;
-    } else {
-      return Content; // the closing quote; whatever follows it is dropped
-    }
-  }
+  size_t At = 0;
+  if (ReadQuoted(Text, At, Content))
+    return Content; // whatever follows the closing quote is dropped
   // No closing quote: a text that still ends in a quote gives what was read, any other text is
   // taken as typed.
   return Text.back() == L'"' ? Content : Text;
