@@ -87,29 +87,37 @@ void VirusTotalCheckCompleted(const THttpResult& Result) {
 
 } // namespace
 
-THttpResult VirusTotalPerform(IVirusTotal& Sender, const TVirusTotalEndpoint& Endpoint,
-                              THttpRequest& Request, const TVirusTotalWaiting& OnWaiting) {
+TVirusTotalClient::TVirusTotalClient(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
+    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
+
+void TVirusTotalClient::SetOnDownloadProgress(TVirusTotalProgress Value) {
+  OnDownloadProgress = std::move(Value);
+}
+
+void TVirusTotalClient::SetOnUploadProgress(TVirusTotalProgress Value) {
+  OnUploadProgress = std::move(Value);
+}
+
+THttpResult TVirusTotalClient::Perform(THttpRequest& Request) {
   Endpoint.Apply(Request);
   if (OnWaiting)
-    Request.OnWait = [&Sender, OnWaiting] { OnWaiting(Sender); };
-  const TVirusTotalProgress OnDownload = Sender.GetOnDownloadProgress();
-  const TVirusTotalProgress OnUpload = Sender.GetOnUploadProgress();
+    Request.OnWait = [this] { OnWaiting(*this); };
   const auto UploadTotal = static_cast<int64_t>(Request.Body.Size());
   int64_t Uploaded = 0, Downloaded = 0;
   // The transports report every block on the calling thread, before HttpPerform returns.
   Request.OnTransfer = [&](THttpTransferKind Kind, int64_t Bytes, int64_t ContentLength) {
     if (Kind == THttpTransferKind::Read) {
       Downloaded += Bytes;
-      if (OnDownload) {
+      if (OnDownloadProgress) {
         if (ContentLength > 0)
-          OnDownload(Sender, Downloaded, ContentLength);
+          OnDownloadProgress(*this, Downloaded, ContentLength);
         else
-          OnDownload(Sender, 0, 1);
+          OnDownloadProgress(*this, 0, 1);
       }
     } else {
       Uploaded += Bytes;
-      if (OnUpload)
-        OnUpload(Sender, Uploaded, UploadTotal);
+      if (OnUploadProgress)
+        OnUploadProgress(*this, Uploaded, UploadTotal);
     }
   };
   const THttpResult Result = HttpPerform(Request);
@@ -130,15 +138,7 @@ int64_t VirusTotalUploadLimit(int32_t ApiVersion) {
 }
 
 TVirusTotal::TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
-    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
-
-void TVirusTotal::SetOnDownloadProgress(TVirusTotalProgress Value) {
-  OnDownloadProgress = std::move(Value);
-}
-
-void TVirusTotal::SetOnUploadProgress(TVirusTotalProgress Value) {
-  OnUploadProgress = std::move(Value);
-}
+    : TVirusTotalClient(std::move(AApiKey), std::move(AEndpoint)) {}
 
 std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring& Resource) {
   return TVirusTotalReport::Read(
@@ -183,7 +183,7 @@ THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBod
     request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
-  const THttpResult result = VirusTotalPerform(*this, Endpoint, request, OnWaiting);
+  const THttpResult result = Perform(request);
   switch (result.Status) {
   case 200:
     break;

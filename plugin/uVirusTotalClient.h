@@ -29,24 +29,37 @@ struct TVirusTotalEndpoint {
   void Apply(THttpRequest& Request) const;
 };
 
-// Performs Request (its method, body and headers in place) for the client Sender: the endpoint's
-// trust, proxy, waits and caps (Apply), Sender's waiting hook and progress events (received data
-// of an unannounced length reports (0, 1)), and the check that the exchange brought a whole answer
-// (VirusTotalCheckCompleted). The answer's status is the caller's to read.
-THttpResult VirusTotalPerform(IVirusTotal& Sender, const TVirusTotalEndpoint& Endpoint,
-                              THttpRequest& Request, const TVirusTotalWaiting& OnWaiting);
-
-// The file to upload, opened for reading while other programs may read but not write it.
-
-class TVirusTotal final : public IVirusTotal {
+// What the clients of both interfaces share: the key, the endpoint, the caller's events, and one
+// exchange performed with them.
+class TVirusTotalClient : public IVirusTotal {
 public:
-  TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
-
   TVirusTotalProgress GetOnDownloadProgress() const override { return OnDownloadProgress; }
   TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
   void SetOnDownloadProgress(TVirusTotalProgress Value) override;
   void SetOnUploadProgress(TVirusTotalProgress Value) override;
   void SetOnWaiting(TVirusTotalWaiting Value) override { OnWaiting = std::move(Value); }
+
+protected:
+  TVirusTotalClient(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
+
+  // Performs Request (its method, body and headers in place): the endpoint's trust, proxy, waits
+  // and caps (Apply), the waiting hook and progress events (received data of an unannounced
+  // length reports (0, 1)), and the check that the exchange brought a whole answer. The answer's
+  // status is the caller's to read.
+  THttpResult Perform(THttpRequest& Request);
+
+  const std::wstring ApiKey;
+  const TVirusTotalEndpoint Endpoint;
+
+private:
+  TVirusTotalProgress OnDownloadProgress;
+  TVirusTotalProgress OnUploadProgress;
+  TVirusTotalWaiting OnWaiting;
+};
+
+class TVirusTotal final : public TVirusTotalClient {
+public:
+  TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
 
   std::shared_ptr<IVirusTotalReport> GetFileReport(const std::wstring& Resource) override;
   std::shared_ptr<IVirusTotalScan> UploadFile(const std::wstring& FileName) override;
@@ -63,10 +76,4 @@ private:
                        const std::string& ContentType = {}, bool RescanRequest = false);
   TVirusTotalJson PostForm(const std::string& Url, const std::string& Text,
                            const std::string& ContentType = {});
-
-  const std::wstring ApiKey;
-  const TVirusTotalEndpoint Endpoint;
-  TVirusTotalProgress OnDownloadProgress;
-  TVirusTotalProgress OnUploadProgress;
-  TVirusTotalWaiting OnWaiting;
 };

@@ -81,15 +81,7 @@ bool VirusTotalV3IsFileId(const std::wstring& Resource) {
 }
 
 TVirusTotalV3::TVirusTotalV3(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
-    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
-
-void TVirusTotalV3::SetOnDownloadProgress(TVirusTotalProgress Value) {
-  OnDownloadProgress = std::move(Value);
-}
-
-void TVirusTotalV3::SetOnUploadProgress(TVirusTotalProgress Value) {
-  OnUploadProgress = std::move(Value);
-}
+    : TVirusTotalClient(std::move(AApiKey), std::move(AEndpoint)) {}
 
 std::string TVirusTotalV3::ApiUrl(const std::string& Path) const {
   return Endpoint.BaseUrl + "/api/v3" + Path;
@@ -167,7 +159,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
   request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
-  const THttpResult result = VirusTotalPerform(*this, Endpoint, request, OnWaiting);
+  const THttpResult result = Perform(request);
   TAnswer answer;
   answer.Status = result.Status;
   if (result.Status == 200) {

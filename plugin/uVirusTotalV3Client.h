@@ -19,15 +19,9 @@ TVirusTotalMultipart VirusTotalV3Multipart(const std::string& Boundary);
 // else the workflow asks for is an analysis identifier.
 bool VirusTotalV3IsFileId(const std::wstring& Resource);
 
-class TVirusTotalV3 final : public IVirusTotal {
+class TVirusTotalV3 final : public TVirusTotalClient {
 public:
   TVirusTotalV3(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint);
-
-  TVirusTotalProgress GetOnDownloadProgress() const override { return OnDownloadProgress; }
-  TVirusTotalProgress GetOnUploadProgress() const override { return OnUploadProgress; }
-  void SetOnDownloadProgress(TVirusTotalProgress Value) override;
-  void SetOnUploadProgress(TVirusTotalProgress Value) override;
-  void SetOnWaiting(TVirusTotalWaiting Value) override { OnWaiting = std::move(Value); }
 
   // A file (by hash) or an analysis (by the identifier of an upload or rescan); "not found" is an
   // answer, not an error.
@@ -51,10 +45,4 @@ private:
   std::string ApiUrl(const std::string& Path) const;
   // Whether Url is on the service's own origin, the only place the key may go.
   bool IsServiceUrl(const std::string& Url) const;
-
-  const std::wstring ApiKey;
-  const TVirusTotalEndpoint Endpoint;
-  TVirusTotalProgress OnDownloadProgress;
-  TVirusTotalProgress OnUploadProgress;
-  TVirusTotalWaiting OnWaiting;
 };
