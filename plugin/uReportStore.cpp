@@ -77,7 +77,11 @@ void AppendMember(std::string& Out, const char* Name, const std::string& Text) {
 // with our members beside it. Written out directly: a report of thousands of engines is saved
 // while the user waits for its dialog, and a document tree of it costs several times more.
 std::string ReportFileText(const IVirusTotalReport& Report, int64_t Now) {
-  std::string Out = "{";
+  // Room for a typical engine's line taken at once: a string grown by doubling to a megabyte
+  // passes through several large blocks, each new memory to the system.
+  std::string Out;
+  Out.reserve(1024 + static_cast<size_t>(Report.GetCount()) * 128);
+  Out += '{';
   AppendMember(Out, "scan_id", WideToUtf8(Report.GetScanId()));
   AppendMember(Out, "scan_date", DateText(Report.GetScanDate()));
   AppendMember(Out, "resource", WideToUtf8(Report.GetResource()));

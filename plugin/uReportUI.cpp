@@ -230,7 +230,10 @@ void TReportDialog::SetSize(int32_t Width, int32_t Height) {
 }
 
 bool TReportDialog::Execute() {
-  RefreshDialogFromReport();
+  // Building the host dialog lays it out, and the layout fills the rows; a dialog already shown
+  // is not built again.
+  if (Active())
+    RefreshDialogFromReport();
   FRescanButton->SetEnabled(static_cast<bool>(OnRescan));
   // The console shows the dialog's title while it runs, and what it showed before afterwards,
   // however the dialog ends.
