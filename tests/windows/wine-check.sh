@@ -140,20 +140,36 @@ cat >"$work/profile/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<J
   "InitialScanTime": { "qword": 0 }, "DelayBetweenReportChecks": { "qword": 0 }$extra_values } }
 JSON
 
+# One check against a service of its own: the transcript and the requests it received.
+run_check() {
+  rm -rf "$work/capture"
+  "$here/with-service.sh" "$service" "${service_args[@]}" -- bash -c '
+    set -euo pipefail
+    "$VT_WINE" "$1" --gtest_filter=WinHttpTrust.* --gtest_brief=1 >/dev/null
+    status=0
+    # Wine reads the command line in the Unix locale'"'"'s encoding.
+    LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
+      --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
+      status=$?
+    cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
+    exit $status
+  ' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" || status=$?
+  # The Windows C runtime ends lines with CR LF.
+  tr -d '\r' <"$work/transcript.raw" >"$work/transcript.txt"
+}
+
 status=0
-"$here/with-service.sh" "$service" "${service_args[@]}" -- bash -c '
-  set -euo pipefail
-  "$VT_WINE" "$1" --gtest_filter=WinHttpTrust.* --gtest_brief=1 >/dev/null
+run_check
+# Wine's secure channel now and then fails a handshake on loopback when the machine is busy (the
+# client gives up before the service sees a request; the box wraps WinHTTP's message, hence only
+# its start is looked for): such a run says nothing of the plugin and is made once more. The
+# proxy's tunnel count would not survive a second run, so those scenarios are not repeated.
+if [[ "$scenario" != proxy* ]] &&
+  grep -q -F "An error occurred in the secure channel" "$work/transcript.txt"; then
+  echo "note: Wine's secure channel failed a handshake; the check runs once more"
   status=0
-  # Wine reads the command line in the Unix locale'"'"'s encoding.
-  LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
-    --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
-    status=$?
-  cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
-  exit $status
-' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" || status=$?
-# The Windows C runtime ends lines with CR LF.
-tr -d '\r' <"$work/transcript.raw" >"$work/transcript.txt"
+  run_check
+fi
 expect_count "the host's exit status" 0 "$status"
 
 dialog_mark="$(msg 8)" # the report dialog's rescan button
