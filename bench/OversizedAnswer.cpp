@@ -15,7 +15,7 @@
 
 #include "CheckSupport.h"
 #include "platform/Text.h"
-#include "plugin/uVirusTotalClient.h"
+#include "plugin/service/uVirusTotalClient.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "framework/FarVariant.h"
 #include "platform/Clock.h"
 #include "plugin/uOptions.h"
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 class TFileData;
 struct TBatchItem;

@@ -5,12 +5,12 @@
 #include "framework/FarPanel.h"
 #include "platform/Locale.h"
 #include "platform/Path.h"
-#include "plugin/uCommandLine.h"
-#include "plugin/uFileNames.h"
+#include "plugin/check/uCommandLine.h"
+#include "plugin/check/uFileNames.h"
 #include "platform/FileStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/uSysUtils.h"
+#include "plugin/check/uSysUtils.h"
 
 std::wstring TrimControlChars(const std::wstring& Text) {
   size_t First = 0, Last = Text.size();

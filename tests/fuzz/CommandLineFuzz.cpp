@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/Text.h"
-#include "plugin/uCommandLine.h"
-#include "plugin/uSysUtils.h"
+#include "plugin/check/uCommandLine.h"
+#include "plugin/check/uSysUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const std::wstring Typed =

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plugin/uVirusTotalRequest.h"
-#include "plugin/uVirusTotalV3.h"
+#include "plugin/service/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalV3.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Http.h"
-#include "plugin/uGUID.h"
+#include "plugin/service/uGUID.h"
 
 TEST(WindowsClient, GuidTextComesFromTheRpcRuntime) {
   const std::wstring a = NewGuidText(), b = NewGuidText();

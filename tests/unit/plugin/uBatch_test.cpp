@@ -10,9 +10,9 @@
 
 #include "platform/FileStore.h"
 #include "platform/Path.h"
-#include "plugin/uFileNames.h"
-#include "plugin/uReportStore.h"
-#include "plugin/uRequestPacer.h"
+#include "plugin/check/uFileNames.h"
+#include "plugin/check/uReportStore.h"
+#include "plugin/check/uRequestPacer.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "plugin/uDisplayText.h"
+#include "plugin/ui/uDisplayText.h"
 
 namespace {
 

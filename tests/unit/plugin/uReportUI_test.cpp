@@ -8,7 +8,7 @@
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/uReportUI.h"
+#include "plugin/ui/uReportUI.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestPlugin.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "plugin/uSysUtils.h"
+#include "plugin/check/uSysUtils.h"
 
 namespace {
 

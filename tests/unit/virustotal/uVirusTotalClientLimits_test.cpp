@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "plugin/uVirusTotalClient.h"
+#include "plugin/service/uVirusTotalClient.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "plugin/uMemoryStream.h"
-#include "plugin/uVirusTotalClient.h"
+#include "plugin/check/uMemoryStream.h"
+#include "plugin/service/uVirusTotalClient.h"
 #include "tests/support/ClientMultipart.h"
 #include "tests/support/ServiceProcess.h"
 

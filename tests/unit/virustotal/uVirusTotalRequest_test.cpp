@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/uGUID.h"
-#include "plugin/uMemoryStream.h"
-#include "plugin/uVirusTotalRequest.h"
+#include "plugin/service/uGUID.h"
+#include "plugin/check/uMemoryStream.h"
+#include "plugin/service/uVirusTotalRequest.h"
 
 TEST(VirusTotalRequest, ValueEncoding) {
   const struct {

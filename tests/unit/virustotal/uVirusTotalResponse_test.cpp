@@ -1,7 +1,7 @@
 // The service's answers read as response objects: status, dates, members, items, sorting.
 #include <gtest/gtest.h>
 
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Text.h"
-#include "plugin/uVirusTotalV3Client.h"
+#include "plugin/service/uVirusTotalV3Client.h"
 #include "tests/support/ServiceProcess.h"
 
 namespace {

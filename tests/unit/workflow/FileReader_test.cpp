@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Sha256.h"
-#include "plugin/uFileReader.h"
+#include "plugin/check/uFileReader.h"
 
 namespace {
 

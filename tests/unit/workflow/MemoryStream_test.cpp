@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Exception.h"
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 
 namespace {
 

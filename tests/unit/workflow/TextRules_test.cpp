@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
-#include "plugin/uCommandLine.h"
-#include "plugin/uOptionsUI.h"
+#include "plugin/check/uCommandLine.h"
+#include "plugin/ui/uOptionsUI.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The report dialog: sorted engine rows with a summary, filtering, the text view and rescans.
-#include "plugin/uReportUI.h"
+#include "plugin/ui/uReportUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "platform/Sha256.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "plugin/uDisplayText.h"
+#include "plugin/ui/uDisplayText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/FarStandardDialogs.h"
-#include "plugin/uBatchScan.h"
+#include "plugin/check/uBatchScan.h"
 
 class TResultsDialog : public TSearchDialog {
 public:

@@ -7,8 +7,8 @@
 
 #include "platform/ByteStream.h"
 #include "platform/HttpBody.h"
-#include "plugin/uJsonItems.h"
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uJsonItems.h"
+#include "plugin/service/uVirusTotal.h"
 
 // The text as 8-bit text in the system's ANSI code page (UTF-8 where that is the system's own).
 std::string VirusTotalAnsiText(const std::wstring& Text);

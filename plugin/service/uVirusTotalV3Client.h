@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/Http.h"
-#include "plugin/uVirusTotalClient.h"
-#include "plugin/uVirusTotalRequest.h"
-#include "plugin/uVirusTotalV3.h"
+#include "plugin/service/uVirusTotalClient.h"
+#include "plugin/service/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalV3.h"
 
 // The multipart/form-data body of a v3 upload: the stream's bytes from its current position to its
 // end as the part "file" (the key travels in a header, not in the body).

@@ -1,5 +1,5 @@
 // The options dialog, its layout and checks, and the plugin's configure request.
-#include "plugin/uOptionsUI.h"
+#include "plugin/ui/uOptionsUI.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "plugin/uVirusTotal.h"
-#include "plugin/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotal.h"
+#include "plugin/service/uVirusTotalRequest.h"
 
 namespace {
 

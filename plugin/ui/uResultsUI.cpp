@@ -1,5 +1,5 @@
 // TResultsDialog: the rows of a run, its summary, and the whole run as a text document.
-#include "plugin/uResultsUI.h"
+#include "plugin/ui/uResultsUI.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The checked file's bytes in memory and their stream view.
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

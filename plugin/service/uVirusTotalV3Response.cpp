@@ -5,7 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "plugin/uVirusTotalV3.h"
+#include "plugin/service/uVirusTotalV3.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "platform/Format.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
-#include "plugin/uFileReader.h"
+#include "plugin/check/uFileReader.h"
 #include "plugin/uHelpTopics.h"
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/uReportUI.h"
+#include "plugin/ui/uReportUI.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 // One engine's verdict from a v3 "results" member. Malicious and suspicious are detections;
 // undetected and harmless are clean; every other category (timeout, failure, type-unsupported,

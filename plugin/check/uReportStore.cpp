@@ -1,5 +1,5 @@
 // TReportStore: reports as small JSON files of their own, written atomically, read with care.
-#include "plugin/uReportStore.h"
+#include "plugin/check/uReportStore.h"
 
 #include <chrono>
 #include <cwctype>
@@ -12,7 +12,7 @@
 #include "platform/Path.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
-#include "plugin/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalRequest.h"
 
 namespace {
 

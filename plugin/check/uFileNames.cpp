@@ -1,5 +1,5 @@
 // Splitting a command line into file names, and matching names against masks.
-#include "plugin/uFileNames.h"
+#include "plugin/check/uFileNames.h"
 
 #include "platform/Locale.h"
 

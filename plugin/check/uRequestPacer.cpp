@@ -1,5 +1,5 @@
 // TRequestPacer: the time of the next allowed request.
-#include "plugin/uRequestPacer.h"
+#include "plugin/check/uRequestPacer.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // A document built from the parser's events, with the members of one object handed on instead.
-#include "plugin/uJsonItems.h"
+#include "plugin/service/uJsonItems.h"
 
 #include <utility>
 

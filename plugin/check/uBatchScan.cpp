@@ -1,5 +1,5 @@
 // TBatchScan: the phases of a run over several files, each request paced to the user's rate.
-#include "plugin/uBatchScan.h"
+#include "plugin/check/uBatchScan.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "platform/Format.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 

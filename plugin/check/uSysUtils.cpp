@@ -1,5 +1,5 @@
 // The plugin's system helpers.
-#include "plugin/uSysUtils.h"
+#include "plugin/check/uSysUtils.h"
 
 bool IsRelativePath(const std::wstring& Path, TPathRules Rules) {
   if (Path.size() >= 2 && Path[0] == L'\\' && Path[1] == L'\\')

@@ -1,6 +1,6 @@
 // Request forms of the service client (value encoding, rescan body, multipart upload body) and
 // the decoding of the service's answers into JSON documents.
-#include "plugin/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalRequest.h"
 
 #include <array>
 #include <cstddef>

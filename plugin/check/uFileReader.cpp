@@ -1,5 +1,5 @@
 // A checked file read once, with reading and hashing overlapped.
-#include "plugin/uFileReader.h"
+#include "plugin/check/uFileReader.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/FarStandardDialogs.h"
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 class TFileData;
 

@@ -1,5 +1,5 @@
 // The v3 client: requests, the upload URL for large files, and the error objects as exceptions.
-#include "plugin/uVirusTotalV3Client.h"
+#include "plugin/service/uVirusTotalV3Client.h"
 
 #include "platform/FileSystem.h"
 
@@ -9,8 +9,8 @@
 
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "plugin/uGUID.h"
-#include "plugin/uVirusTotalRequest.h"
+#include "plugin/service/uGUID.h"
+#include "plugin/service/uVirusTotalRequest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/Http.h"
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 // Where the client sends its requests and whom it trusts there.
 struct TVirusTotalEndpoint {

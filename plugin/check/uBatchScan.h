@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/uReportStore.h"
-#include "plugin/uRequestPacer.h"
-#include "plugin/uVirusTotal.h"
+#include "plugin/check/uReportStore.h"
+#include "plugin/check/uRequestPacer.h"
+#include "plugin/service/uVirusTotal.h"
 
 class TPlugin;
 

@@ -1,14 +1,14 @@
 // The service client: report look-up, upload and rescan, each turned into a response or an error.
-#include "plugin/uVirusTotalClient.h"
+#include "plugin/service/uVirusTotalClient.h"
 
 #include <cstdlib>
 
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "plugin/uGUID.h"
-#include "plugin/uVirusTotalRequest.h"
-#include "plugin/uVirusTotalV3Client.h"
+#include "plugin/service/uGUID.h"
+#include "plugin/service/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalV3Client.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/ByteStream.h"
 #include "platform/Exception.h"
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 
 // The file ended before the size it had when it was opened, or went on past it: its digest would
 // be of no version of the file.

@@ -1,5 +1,5 @@
 // Replacing the characters that would change how a line of outside text is drawn.
-#include "plugin/uDisplayText.h"
+#include "plugin/ui/uDisplayText.h"
 
 namespace {
 

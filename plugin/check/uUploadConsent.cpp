@@ -7,7 +7,7 @@
 #include "framework/FarModule.h"
 #include "platform/Format.h"
 #include "plugin/uHelpTopics.h"
-#include "plugin/uMemoryStream.h"
+#include "plugin/check/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 

@@ -7,12 +7,12 @@
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Path.h"
-#include "plugin/uBatchScan.h"
+#include "plugin/check/uBatchScan.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/uReportStore.h"
-#include "plugin/uReportUI.h"
-#include "plugin/uResultsUI.h"
+#include "plugin/check/uReportStore.h"
+#include "plugin/ui/uReportUI.h"
+#include "plugin/ui/uResultsUI.h"
 
 namespace {
 

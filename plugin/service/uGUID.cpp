@@ -1,5 +1,5 @@
 // The UUID text the service client uses for its multipart boundaries.
-#include "plugin/uGUID.h"
+#include "plugin/service/uGUID.h"
 
 #include "platform/Uuid.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "plugin/uVirusTotal.h"
+#include "plugin/service/uVirusTotal.h"
 
 class TReportStore {
 public:
