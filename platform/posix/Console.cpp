@@ -1,7 +1,7 @@
-// The console on Linux: the stand-in console that the host and the plugin share in one process.
+// The console on Linux: the process-wide console (posix/console) that the host and the plugin share.
 #include "platform/Console.h"
 
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 
 namespace Console {
 

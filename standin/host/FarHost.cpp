@@ -9,7 +9,7 @@
 #include "platform/FileStore.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/DialogManager.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/HostError.h"

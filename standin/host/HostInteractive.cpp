@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/EditorWindow.h"
 #include "standin/host/FarHost.h"
 

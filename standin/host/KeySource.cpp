@@ -1,7 +1,7 @@
 // The scripted key source of headless mode.
 #include "standin/host/KeySource.h"
 
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 
 bool ScriptKeySource::Next(INPUT_RECORD& key) {
   if (FKeys.empty())

@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/HostError.h"
 #include "standin/host/KeyScript.h"
 #include "standin/host/Terminal.h"

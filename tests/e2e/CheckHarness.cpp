@@ -11,7 +11,7 @@
 #include "DialogLayout.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/DialogManager.h"
 #include "standin/host/DialogWindow.h"
 #include "standin/host/KeyScript.h"

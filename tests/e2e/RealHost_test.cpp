@@ -8,7 +8,7 @@
 #include "Samples.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/HostError.h"
 #include "standin/host/KeyScript.h"
 #include "standin/host/LngFile.h"

@@ -1,6 +1,6 @@
-// The stand-in console's interface on Windows: the process's real console, which the plugin
+// The shared-console interface (VtConsole*) on Windows: the process's real console, which the plugin
 // reads through kernel32 too. Without a console every call fails quietly, as the plugin's do.
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "platform/WinTypes.h"
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 
 inline INPUT_RECORD KeyRecord(WORD VirtualKey, bool Down = true, wchar_t Char = 0) {
   INPUT_RECORD Record{};

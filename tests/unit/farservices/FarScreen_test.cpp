@@ -1,4 +1,4 @@
-// The screen and console services against the scripted host and the stand-in console.
+// The screen and console services against the scripted host and the Linux console.
 #include "ConsoleQueue.h"
 #include "FarServicesTest.h"
 #include "framework/FarScreen.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/FarHost.h"
 
 using namespace hosttest;

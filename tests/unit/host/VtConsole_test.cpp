@@ -1,9 +1,9 @@
-// The stand-in console's title and input queue.
+// The Linux console's title and input queue.
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "standin/console/VtConsole.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/KeyScript.h"
 
 TEST(VtConsole, TitleIsCutToTheBufferAndNulTerminated) {

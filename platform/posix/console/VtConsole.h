@@ -1,4 +1,4 @@
-// The stand-in console: one process-wide title and input queue that the host and the plugin share.
+// The Linux console: one process-wide title and input queue that the host and the plugin share.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The state behind the stand-in console: the title and the input queue, each under one lock.
-#include "standin/console/VtConsole.h"
+// The state behind the Linux console: the title and the input queue, each under one lock.
+#include "platform/posix/console/VtConsole.h"
 
 #include <condition_variable>
 #include <deque>
