@@ -1,14 +1,12 @@
 // TFarConfig: opening keys by path and reading and writing values through SettingsControl.
 #include "framework/FarConfig.h"
 
-#include "framework/FarPlugin.h"
-
 TFarConfig::TFarConfig(const GUID& Guid, bool OpenNow) : PluginGuid(Guid) {
   if (OpenNow)
     Open(L"", false);
 }
 
-TFarConfig::TFarConfig(bool OpenNow) : TFarConfig(Plugin().GetGuid(), OpenNow) {}
+TFarConfig::TFarConfig(bool OpenNow) : TFarConfig(*PluginGuidPtr(), OpenNow) {}
 
 TFarConfig::~TFarConfig() {
   Close();

@@ -1,4 +1,4 @@
-// TFarModule's services: host strings, log lines, message texts and host message boxes.
+// TFarModule's services: host strings, message texts and host message boxes.
 #include "framework/FarModule.h"
 
 #include <algorithm>
@@ -7,23 +7,6 @@
 #include <vector>
 
 #include "framework/FarMessageLines.h"
-#include "framework/FarPlugin.h"
-
-const PluginStartupInfo& TFarModule::StartupInfo() {
-  return Plugin().StartupInfo;
-}
-
-const GUID* TFarModule::PluginGuidPtr() {
-  // The host keeps the pointer only for the duration of the call, but callers pass it along in
-  // structures; one stable copy per library serves them all.
-  static GUID Guid{};
-  Guid = Plugin().GetGuid();
-  return &Guid;
-}
-
-void TFarModule::Log(const std::wstring& Line) {
-  Plugin().WriteLog(Line);
-}
 
 wchar_t* TFarModule::HostString(const std::wstring& Text) {
   auto Copy = std::make_unique<wchar_t[]>(Text.size() + 1);
@@ -73,10 +56,6 @@ std::wstring TFarModule::GetMessageText(intptr_t MsgId) {
   if (Info.GetMsg == nullptr)
     return L"";
   return FromHostString(Info.GetMsg(PluginGuidPtr(), MsgId));
-}
-
-std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
-  return Plugin().GetStandardMessage(Kind);
 }
 
 intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags,

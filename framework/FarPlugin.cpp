@@ -62,6 +62,28 @@ bool TFarModule::HasPlugin() noexcept {
   return Registered() != nullptr;
 }
 
+// The module services that answer from the registered plugin object live beside its
+// registration, so the module itself needs to know nothing of the plugin class.
+const PluginStartupInfo& TFarModule::StartupInfo() {
+  return Plugin().StartupInfo;
+}
+
+const GUID* TFarModule::PluginGuidPtr() {
+  // The host keeps the pointer only for the duration of the call, but callers pass it along in
+  // structures; one stable copy per library serves them all.
+  static GUID Guid{};
+  Guid = Plugin().GetGuid();
+  return &Guid;
+}
+
+void TFarModule::Log(const std::wstring& Line) {
+  Plugin().WriteLog(Line);
+}
+
+std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
+  return Plugin().GetStandardMessage(Kind);
+}
+
 void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
   if (Registered())
     throw EFarPluginError(L"The plugin has already been initialized");
