@@ -9,6 +9,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uMemoryStream.h"
+#include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 

@@ -13,6 +13,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/service/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalResponse.h"
 
 namespace {
 

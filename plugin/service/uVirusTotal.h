@@ -77,79 +77,6 @@ public:
 
 using TVirusTotalJson = std::shared_ptr<const nlohmann::json>;
 
-class TVirusTotalResponse : public virtual IVirusTotalResponse {
-public:
-  explicit TVirusTotalResponse(TVirusTotalJson AJson);
-
-  TVirusTotalStatus GetStatus() const override;
-  int32_t GetResponseCode() const override;
-  std::wstring GetVerboseMsg() const override;
-  // The answer's document as parsed.
-  const nlohmann::json& Document() const { return *Json; }
-
-protected:
-  // Member readers: absent or null members read as "", 0 or false and never raise.
-  std::wstring ReadText(const char* Name) const;
-  int64_t ReadInteger(const char* Name) const;
-
-  TVirusTotalJson Json;
-};
-
-class TVirusTotalReportItem final : public IVirusTotalReportItem {
-public:
-  TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data);
-
-  std::wstring GetEngine() const override { return Engine; }
-  std::wstring GetVersion() const override { return Version; }
-  bool GetDetected() const override { return Detected; }
-  std::wstring GetResult() const override { return Result; }
-  double GetUpdate() const override { return Update; }
-
-private:
-  std::wstring Engine;
-  std::wstring Version;
-  bool Detected;
-  std::wstring Result;
-  double Update;
-};
-
-class TVirusTotalReport final : public TVirusTotalResponse, public IVirusTotalReport {
-public:
-  using TItems = std::vector<std::unique_ptr<TVirusTotalReportItem>>;
-
-  explicit TVirusTotalReport(TVirusTotalJson AJson);
-  // A report whose engines were read apart from the document (which holds its "scans" empty).
-  TVirusTotalReport(TVirusTotalJson AJson, TItems AItems);
-  // The report of an answer body, read as VirusTotalParseBody reads it, with each engine made
-  // into its item as it is read rather than kept in the document too: a report may name
-  // thousands of engines.
-  static std::shared_ptr<TVirusTotalReport> Read(std::string_view Body);
-
-  std::wstring GetScanId() const override { return ReadText("scan_id"); }
-  double GetScanDate() const override;
-  std::wstring GetResource() const override { return ReadText("resource"); }
-  std::wstring GetMD5() const override { return ReadText("md5"); }
-  std::wstring GetSHA1() const override { return ReadText("sha1"); }
-  std::wstring GetSHA256() const override { return ReadText("sha256"); }
-  std::wstring GetPermalink() const override { return ReadText("permalink"); }
-  int32_t GetCount() const override { return static_cast<int32_t>(ItemList.size()); }
-  IVirusTotalReportItem* GetItem(int32_t Index) const override;
-  void Sort(const TVirusTotalReportItemComparer& Comparer) override;
-
-private:
-  TItems ItemList;
-};
-
-class TVirusTotalScan final : public TVirusTotalResponse, public IVirusTotalScan {
-public:
-  using TVirusTotalResponse::TVirusTotalResponse;
-
-  std::wstring GetScanId() const override { return ReadText("scan_id"); }
-  std::wstring GetResource() const override { return ReadText("resource"); }
-  std::wstring GetSHA256() const override { return ReadText("sha256"); }
-  std::wstring GetPermalink() const override { return ReadText("permalink"); }
-};
-
 // ---- Client ------------------------------------------------------------------------------------
 
 // Every failed request; the two classes below name the refusals callers handle on their own.
@@ -196,20 +123,7 @@ public:
   virtual std::shared_ptr<IVirusTotalScan> RescanFile(const std::wstring& Resource) = 0;
 };
 
-// A client of the service for one API key. The environment variables VT_API_URL (base address)
-// and, on Linux, VT_CA_BUNDLE (a PEM file of roots to trust instead of the system's) are read here,
-// and so are VT_RECEIVE_TIMEOUT_MS and VT_REQUEST_DEADLINE_MS (shorter waits for the stand-ins).
-std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey);
-// The same for the interface ApiVersion (2, or 3 for the current one; anything else is 2),
-// through Proxy ("" = the system's settings, "direct", or "http://host:port").
-std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_t ApiVersion,
-                                              const std::wstring& Proxy);
-
 // What the service takes in one request body (multipart upload included): 32 MB directly, and
 // with v3 up to 650 MB through a one-use upload URL.
 inline constexpr int64_t VirusTotalDirectUploadLimit = 33554432;
 inline constexpr int64_t VirusTotalLargeUploadLimit = 681574400;
-// The size of the body that uploads FileSize bytes on the interface ApiVersion with this key.
-int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize);
-// The largest body the interface takes: the direct limit for v2, the upload URL's for v3.
-int64_t VirusTotalUploadLimit(int32_t ApiVersion);

@@ -1,4 +1,6 @@
 // The service's answers: status, report fields, engine items with their dates, sorting.
+#include "plugin/service/uVirusTotalResponse.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plugin/service/uVirusTotalRequest.h"
+#include "plugin/service/uVirusTotalResponse.h"
 #include "plugin/service/uVirusTotalV3.h"
 
 namespace {

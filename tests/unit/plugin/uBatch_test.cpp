@@ -13,6 +13,7 @@
 #include "plugin/check/uFileNames.h"
 #include "plugin/check/uReportStore.h"
 #include "plugin/check/uRequestPacer.h"
+#include "plugin/service/uVirusTotalResponse.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {

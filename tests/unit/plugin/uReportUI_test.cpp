@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
+#include "plugin/service/uVirusTotalResponse.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 #include "plugin/ui/uReportUI.h"

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "plugin/check/uMemoryStream.h"
 #include "plugin/service/uVirusTotalClient.h"
+#include "plugin/service/uVirusTotalFactory.h"
 #include "tests/support/ClientMultipart.h"
 #include "tests/support/ServiceProcess.h"
 

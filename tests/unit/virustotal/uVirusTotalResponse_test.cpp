@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/service/uVirusTotal.h"
+#include "plugin/service/uVirusTotalResponse.h"
 
 namespace {
 
