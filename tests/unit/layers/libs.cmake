@@ -1,0 +1,1 @@
+set(VT_TEST_LIBS vt_platform)
