@@ -117,6 +117,16 @@ enum TMessage : int {
   MNotUploaded = 112,
   MUploadsOff = 113,
   MOpenSettings = 114, // button of the box for a missing API key
+  MNoEngineVerdict = 115,            // a report in which no engine gave a verdict: text, results
+  MSummaryNoVerdict = 116,           // ... the report dialog's summary; %s the scan date
+  MReportDialogTitleNoVerdict = 117, // ... its title; %s plugin title, %s file name
+  MForeignReport = 118, // an answer about another file; the two hashes follow, each labelled
+  MAskedAbout = 119,
+  MAnsweredAbout = 120,
+  MOptMaxWaitMinutes = 121, // options dialog
+  MWaitedTooLong = 122,     // the deadline for a queued report; %d: the minutes waited
+  MKeepWaiting = 123,       // ... its first button
+  MFileUnreadable = 124,    // the name follows, then the system's reason
 };
 
-inline constexpr int MessageCount = 115;
+inline constexpr int MessageCount = 125;

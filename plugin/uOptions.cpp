@@ -20,6 +20,7 @@ const wchar_t* const KeyProxy = L"Proxy";
 const wchar_t* const KeyUploadPolicy = L"UploadPolicy";
 const wchar_t* const KeyRequestsPerMinute = L"RequestsPerMinute";
 const wchar_t* const KeyCacheHours = L"CacheHours";
+const wchar_t* const KeyMaxWaitMinutes = L"MaxWaitMinutes";
 
 // A stored number outside [Low, High] (edited by hand, or from another version) is brought
 // back to the nearest bound rather than used as it stands.
@@ -58,6 +59,7 @@ void TOptions::SetDefaults() {
   SetUploadPolicy(upAutomatic);
   SetRequestsPerMinute(4);
   SetCacheHours(24);
+  SetMaxWaitMinutes(30);
   MarkModified();
 }
 
@@ -92,6 +94,8 @@ void TOptions::Load() {
   SetRequestsPerMinute(
       Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
   SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));
+  SetMaxWaitMinutes(
+      Clamped(ReadInt64(KeyMaxWaitMinutes, MaxWaitMinutes), 0, MaxMaxWaitMinutes));
   ClearModified();
 }
 
@@ -112,6 +116,7 @@ void TOptions::Save(bool Force) {
   WriteInt64(KeyUploadPolicy, UploadPolicy);
   WriteInt64(KeyRequestsPerMinute, RequestsPerMinute);
   WriteInt64(KeyCacheHours, CacheHours);
+  WriteInt64(KeyMaxWaitMinutes, MaxWaitMinutes);
   ClearModified();
 }
 

@@ -47,6 +47,10 @@ public:
   // How long a remembered report is reused by a run over several files; 0 = never.
   int32_t GetCacheHours() const noexcept { return CacheHours; }
   void SetCacheHours(int32_t Value) { UpdateInteger(CacheHours, Value); }
+  // How long a report the service keeps queued is waited for before the user is asked whether
+  // to go on; 0 = no limit.
+  int32_t GetMaxWaitMinutes() const noexcept { return MaxWaitMinutes; }
+  void SetMaxWaitMinutes(int32_t Value) { UpdateInteger(MaxWaitMinutes, Value); }
 
   // The size limit in bytes. A malformed text is reported in a warning box (with the position
   // of the offending character) every time it is evaluated, and 32 MiB is used instead.
@@ -60,6 +64,7 @@ public:
   static constexpr int32_t MaxWaitSeconds = 3600;
   static constexpr int32_t MaxRequestsPerMinute = 1000;
   static constexpr int32_t MaxCacheHours = 24 * 365;
+  static constexpr int32_t MaxMaxWaitMinutes = 24 * 60;
 
   // What is wrong with a size-limit text: the message and the 1-based position of the
   // offending character.
@@ -89,4 +94,5 @@ private:
   int32_t UploadPolicy = upAutomatic;
   int32_t RequestsPerMinute = 4;
   int32_t CacheHours = 24;
+  int32_t MaxWaitMinutes = 30;
 };

@@ -48,7 +48,10 @@ public:
   bool ConfirmUpload(const TFileData& Data, bool Rescan);
   bool CheckFileData(const std::wstring& FileName, TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> ObtainReport(TFileData& Data, bool SkipLookup);
-  std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource);
+  // Sha256: the file's, when Resource is not it (a scan or analysis id); an answer about another
+  // file ends the request after a box naming both.
+  std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource,
+                                                    const std::wstring& Sha256 = L"");
   // Both give the service's "not found" answer as it is (for ReportOfScan to tell the user), and
   // none only when the user gave up a refused request.
   std::shared_ptr<IVirusTotalScan> RequestRescan(const std::wstring& Resource);
@@ -56,7 +59,8 @@ public:
   // The report of a scan the service accepted, fetched after the initial scan time. A scan the
   // service turned down, one without an identifier and a report still not found end the request
   // after a box saying which; no scan at all (the user gave up) ends it without a word.
-  std::shared_ptr<IVirusTotalReport> ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan);
+  std::shared_ptr<IVirusTotalReport> ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan,
+                                                  const std::wstring& Sha256);
   // Tells the user about a failed request; true when the user chose to wait and try again.
   bool HandleServiceError(const std::exception& E);
   void Wait(int32_t Seconds, const std::wstring& Msg);

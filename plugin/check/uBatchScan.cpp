@@ -9,9 +9,13 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uMemoryStream.h"
+#include "plugin/check/uWaitDeadline.h"
+#include "plugin/service/uReportIdentity.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
+#include "plugin/ui/uDisplayText.h"
 
 namespace {
 
@@ -162,6 +166,20 @@ std::shared_ptr<IVirusTotal> TBatchScan::NewClient() {
 }
 
 void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report) {
+  // Only a report on this very file is its result; one without any verdict says nothing of it.
+  if (const std::wstring Named = ForeignHash(*Report, Item.Sha256); !Named.empty()) {
+    Item.State = TBatchItem::Failed;
+    Item.Error = Msg(MForeignReport) + L" " + Msg(MAnsweredAbout) + L" " +
+                 DisplayText(Named.substr(0, 128));
+    Item.ScanId.clear();
+    return;
+  }
+  if (!HasEngineVerdict(*Report)) {
+    Item.State = TBatchItem::Failed;
+    Item.Error = Msg(MNoEngineVerdict);
+    Item.ScanId.clear();
+    return;
+  }
   Item.State = TBatchItem::Reported;
   Item.Report = std::move(Report);
   Item.RememberedAt = 0;
@@ -302,6 +320,7 @@ void TBatchScan::PollAll() {
   if (FUploaded)
     FPlugin.Wait(FPlugin.Options().GetInitialScanTime(), Msg(MProgressWaitingScan));
   std::shared_ptr<IVirusTotal> Client = NewClient();
+  TWaitDeadline Deadline(FPlugin);
   while (!Waiting.empty()) {
     const std::wstring Phase =
         FormatText(Msg(MBatchPolling), static_cast<int>(Waiting.size()));
@@ -335,6 +354,8 @@ void TBatchScan::PollAll() {
       }
     }
     Waiting.swap(Still);
+    if (!Waiting.empty())
+      Deadline.Check();
     if (!Waiting.empty())
       FPlugin.Wait(std::max(FPlugin.Options().GetDelayBetweenReportChecks(), 1),
                    Msg(MProgressWaitingScan));

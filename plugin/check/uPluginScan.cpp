@@ -9,11 +9,14 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileReader.h"
+#include "plugin/check/uWaitDeadline.h"
+#include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/check/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
+#include "plugin/ui/uDisplayText.h"
 #include "plugin/ui/uReportUI.h"
 
 namespace {
@@ -53,6 +56,28 @@ std::wstring ExceptionText(const std::exception& E) {
   if (const auto* Own = dynamic_cast<const Exception*>(&E))
     return Own->Message();
   return Utf8ToWide(E.what());
+}
+
+// The system's reason in a file error ("Cannot open file "NAME". REASON"), for a box that names
+// the file on a line of its own.
+std::wstring SystemReasonOf(const EOSError& E) {
+  const std::wstring& Text = E.Message();
+  const size_t End = Text.find(L"\". ");
+  return End == std::wstring::npos ? Text : Text.substr(End + 3);
+}
+
+// The service answered about another file than the one asked about: nothing of it is shown or
+// kept. Its text is shortened: the service may send anything there.
+[[noreturn]] void RefuseForeignReport(const std::wstring& Asked, const std::wstring& Named) {
+  constexpr size_t Shown = 128;
+  TFarProgress::DiscardPendingKeys();
+  TFarModule::Message({TFarModule::GetMessageText(MTitle),
+                       TFarModule::GetMessageText(MForeignReport),
+                       TFarModule::GetMessageText(MAskedAbout), Asked,
+                       TFarModule::GetMessageText(MAnsweredAbout),
+                       DisplayText(Named.substr(0, Shown)), TFarModule::GetMessageText(MOK)},
+                      FMSG_WARNING, 1);
+  throw ESilentAbort();
 }
 
 // A v2 rescan refused to a public key: the rescan handler offers another way. Anywhere else it
@@ -124,6 +149,7 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
                                        THandler&& Handle,
                                        std::shared_ptr<TAnswer>* NotFound = nullptr) {
   std::shared_ptr<TAnswer> Answer;
+  TWaitDeadline Deadline(Plugin);
   for (;;) {
     Answer.reset();
     try {
@@ -137,6 +163,9 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
     }
     if (Answer && Answer->GetStatus() != vtsQueued)
       break;
+    // Only the service's "queued" counts against the limit: a refusal was waited out by choice.
+    if (Answer)
+      Deadline.Check();
     Plugin.Wait(Plugin.Options().GetDelayBetweenReportChecks(), Msg);
   }
   switch (Answer->GetStatus()) {
@@ -224,23 +253,29 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
   Data.FileName = FileName;
-  {
+  try {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
     // Only a file within the upload limit may have to be sent, so only such a file is kept in
     // memory; any file is hashed block by block while the block is fresh.
     Data.UploadLimit = Options().MaxFileSize();
     const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(Data.UploadLimit, 0));
-    try {
-      ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
-        ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
-      });
-    } catch (const EFileChangedError&) {
-      // A digest of part of the file names no version of it: the check ends here.
-      Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
-              FMSG_WARNING, 1);
-      return false;
-    }
+    ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
+      ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
+    });
+  } catch (const EFileChangedError&) {
+    // A digest of part of the file names no version of it: the check ends here.
+    Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
+            FMSG_WARNING, 1);
+    return false;
+  } catch (const EOSError& E) {
+    // No permission, a file gone or turned into a folder since it was found: the user named
+    // it, and is told about it as about any file that cannot be checked.
+    TFarProgress::DiscardPendingKeys();
+    Message({GetMessageText(MTitle), GetMessageText(MFileUnreadable), FileName,
+             SystemReasonOf(E), GetMessageText(MOK)},
+            FMSG_WARNING, 1);
+    return false;
   }
   return CheckFileData(FileName, Data, false);
 }
@@ -294,11 +329,11 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
   if (!ConfirmUpload(Data, SkipLookup))
     return nullptr;
 
-  return ReportOfScan(GetVirusTotalScan(Data));
+  return ReportOfScan(GetVirusTotalScan(Data), Digest);
 }
 
 std::shared_ptr<IVirusTotalReport>
-TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
+TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan, const std::wstring& Sha256) {
   if (!Scan)
     throw ESilentAbort();
   if (Scan->GetStatus() != vtsReady) {
@@ -317,7 +352,7 @@ TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
     throw ESilentAbort();
   }
   Wait(Options().GetInitialScanTime(), GetMessageText(MProgressWaitingScan));
-  std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Scan->GetScanId());
+  std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Scan->GetScanId(), Sha256);
   if (!Report) {
     // The scan was accepted but its report is not there (yet): the user may try again later.
     TFarProgress::DiscardPendingKeys();
@@ -327,13 +362,20 @@ TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan) {
   return Report;
 }
 
-std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& Resource) {
+std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& Resource,
+                                                           const std::wstring& Sha256) {
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
   std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
-  return RepeatRequest<IVirusTotalReport>(*this, Retrieving,
-                                          [&] { return Client->GetFileReport(Resource); });
+  std::shared_ptr<IVirusTotalReport> Report = RepeatRequest<IVirusTotalReport>(
+      *this, Retrieving, [&] { return Client->GetFileReport(Resource); });
+  // A report is this file's only when everything it names is this file.
+  const std::wstring& Asked = Sha256.empty() ? Resource : Sha256;
+  if (Report)
+    if (const std::wstring Named = ForeignHash(*Report, Asked); !Named.empty())
+      RefuseForeignReport(Asked, Named);
+  return Report;
 }
 
 std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Resource) {
@@ -461,7 +503,7 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
     try {
-      Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()));
+      Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()), Dialog.Report->GetSHA256());
     } catch (const ERescanRefused&) {
       // The v2 interface keeps rescans for private keys: the held bytes can go up again instead.
       TFileData* Data = Dialog.FileData;

@@ -10,8 +10,10 @@
 #include "platform/FileStore.h"
 #include "platform/Format.h"
 #include "platform/Path.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalRequest.h"
 #include "plugin/service/uVirusTotalResponse.h"
 
@@ -23,6 +25,8 @@ constexpr int FormatVersion = 1;
 // Members of our own beside the service's: names the service never uses.
 constexpr const char* FormatMember = "far_plugin_format";
 constexpr const char* SavedMember = "far_plugin_saved";
+// No report was saved before 2000 (2000-01-01 00:00:00 UTC): an earlier time is a forged one.
+constexpr int64_t EarliestSave = 946684800;
 
 std::string DateText(double Date) {
   if (Date <= 0)
@@ -94,12 +98,16 @@ std::string ReportFileText(const IVirusTotalReport& Report, int64_t Now) {
   int Positives = 0;
   for (int32_t i = 0; i < Report.GetCount(); ++i) {
     const IVirusTotalReportItem* Item = Report.GetItem(i);
-    Positives += Item->GetDetected() ? 1 : 0;
+    Positives += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
     if (i > 0)
       Out += ',';
     AppendString(Out, WideToUtf8(Item->GetEngine()));
     Out += ":{";
-    Out += Item->GetDetected() ? "\"detected\":true," : "\"detected\":false,";
+    // An engine without a verdict is written without one, and reads back as it was.
+    if (Item->GetNoVerdict())
+      AppendMember(Out, "category", WideToUtf8(Item->GetCategory()));
+    else
+      Out += Item->GetDetected() ? "\"detected\":true," : "\"detected\":false,";
     AppendMember(Out, "version", WideToUtf8(Item->GetVersion()));
     AppendMember(Out, "result", WideToUtf8(Item->GetResult()));
     Out += "\"update\":";
@@ -136,14 +144,20 @@ int64_t TReportStore::Now() {
 std::wstring TReportStore::FileOf(const std::wstring& Sha256) const {
   if (FFolder.empty() || !TSha256::IsHex(Sha256))
     return {};
-  return IncludeTrailingPathDelimiter(FFolder) + TSha256::LowerHex(Sha256) + L".json";
+  return IncludeTrailingPathDelimiter(FFolder) + NameOf(Sha256);
+}
+
+std::wstring TReportStore::NameOf(const std::wstring& Sha256) {
+  return TSha256::LowerHex(Sha256) + L".json";
 }
 
 std::optional<TReportStore::TRemembered>
 TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t Now) const {
-  const std::wstring File = FileOf(Sha256);
   std::string Bytes;
-  if (File.empty() || MaxAgeSeconds <= 0 || !ReadWholeFile(File, Bytes, MaxFileBytes))
+  if (FileOf(Sha256).empty() || MaxAgeSeconds <= 0)
+    return std::nullopt;
+  const std::unique_ptr<TPrivateFolder> Folder = TPrivateFolder::Open(FFolder, false);
+  if (!Folder || !Folder->Read(NameOf(Sha256), Bytes, MaxFileBytes))
     return std::nullopt;
   // The file is outside input like any answer of the service: parsed once with the same
   // reader (nesting depth included), and every member checked before it is used.
@@ -156,8 +170,10 @@ TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t No
     if (!Document.is_object() || Format == Document.end() || *Format != FormatVersion ||
         Saved == Document.end() || !Saved->is_number_integer())
       return std::nullopt;
+    // A time in the future or before any save is damage; between the two the age cannot
+    // overflow.
     const int64_t SavedAt = Saved->get<int64_t>();
-    if (SavedAt > Now || Now - SavedAt > MaxAgeSeconds)
+    if (SavedAt < EarliestSave || SavedAt > Now || Now - SavedAt > MaxAgeSeconds)
       return std::nullopt;
     if (Report->GetStatus() != vtsReady ||
         TSha256::LowerHex(Report->GetSHA256()) != TSha256::LowerHex(Sha256))
@@ -169,13 +185,17 @@ TReportStore::Find(const std::wstring& Sha256, int64_t MaxAgeSeconds, int64_t No
 }
 
 bool TReportStore::Save(const IVirusTotalReport& Report, int64_t Now) const {
-  const std::wstring File = FileOf(Report.GetSHA256());
-  if (File.empty() || !EnsureFolder(FFolder))
+  // A report without a verdict says nothing worth keeping: the next check asks again.
+  if (FileOf(Report.GetSHA256()).empty() || !HasEngineVerdict(Report))
     return false;
   try {
+    const std::unique_ptr<TPrivateFolder> Folder = TPrivateFolder::Open(FFolder, true);
+    if (!Folder)
+      return false;
     // A remembered report is a copy of what the service holds: a power cut may cost it (the damaged
     // or missing file is asked for again), while waiting for the disk would cost every check.
-    WriteFileAtomically(File, ReportFileText(Report, Now), TWriteDurability::System);
+    Folder->Write(NameOf(Report.GetSHA256()), ReportFileText(Report, Now),
+                  TWriteDurability::System);
     return true;
   } catch (const std::exception&) {
     return false;

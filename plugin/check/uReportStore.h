@@ -28,13 +28,17 @@ public:
   // file, it is older, or it cannot be read as a report (a damaged file is as good as none).
   std::optional<TRemembered> Find(const std::wstring& Sha256, int64_t MaxAgeSeconds,
                                   int64_t Now) const;
-  // Remembers a ready report under its SHA-256. A report without a well-formed SHA-256 is not
-  // kept; a failed write is not an error of the check (false).
+  // Remembers a ready report under its SHA-256. A report without a well-formed SHA-256 or
+  // without a verdict from any engine is not kept; a failed write is not an error of the check
+  // (false). Nothing is read or written in a folder that is a link or not the user's own.
   bool Save(const IVirusTotalReport& Report, int64_t Now) const;
 
   // The file that holds the report on Sha256; "" for anything but 64 hexadecimal digits.
   std::wstring FileOf(const std::wstring& Sha256) const;
 
 private:
+  // The file's name in the folder (Sha256 is 64 hexadecimal digits).
+  static std::wstring NameOf(const std::wstring& Sha256);
+
   std::wstring FFolder;
 };

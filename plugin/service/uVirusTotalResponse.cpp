@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotal.h"
 #include "plugin/service/uVirusTotalRequest.h"
 
@@ -44,10 +45,6 @@ int64_t IntegerOf(const json* Value) {
       return static_cast<int64_t>(v);
   }
   return 0;
-}
-
-bool BoolOf(const json* Value) {
-  return Value && Value->is_boolean() && Value->get<bool>();
 }
 
 // A decimal integer made of digits only (with an optional sign), or -1 when the text is not one
@@ -139,8 +136,10 @@ int64_t TVirusTotalResponse::ReadInteger(const char* Name) const {
 
 TVirusTotalReportItem::TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data)
     : Engine(std::move(AEngine)), Version(TextOf(FindMember(Data, "version"))),
-      Detected(BoolOf(FindMember(Data, "detected"))), Result(TextOf(FindMember(Data, "result"))),
-      Update(ParseUpdateDate(TextOf(FindMember(Data, "update")))) {}
+      Detected(VerdictOfV2(Data) == TVerdict::Detected),
+      NoVerdict(VerdictOfV2(Data) == TVerdict::None), Result(TextOf(FindMember(Data, "result"))),
+      Update(ParseUpdateDate(TextOf(FindMember(Data, "update")))),
+      Category(NoVerdict ? TextOf(FindMember(Data, "category")) : std::wstring()) {}
 
 // ---- TVirusTotalReport -------------------------------------------------------------------------
 

@@ -38,13 +38,18 @@ public:
   bool GetDetected() const override { return Detected; }
   std::wstring GetResult() const override { return Result; }
   double GetUpdate() const override { return Update; }
+  // Why there is no verdict, where a remembered report kept the v3 category that said so.
+  std::wstring GetCategory() const override { return Category; }
+  bool GetNoVerdict() const override { return NoVerdict; }
 
 private:
   std::wstring Engine;
   std::wstring Version;
   bool Detected;
+  bool NoVerdict;
   std::wstring Result;
   double Update;
+  std::wstring Category;
 };
 
 class TVirusTotalReport final : public TVirusTotalResponse, public IVirusTotalReport {

@@ -8,9 +8,7 @@
 
 #include "plugin/service/uVirusTotal.h"
 
-// One engine's verdict from a v3 "results" member. Malicious and suspicious are detections;
-// undetected and harmless are clean; every other category (timeout, failure, type-unsupported,
-// or one the service adds later) is no verdict, never clean.
+// One engine's verdict from a v3 "results" member, read by VerdictOfV3 (uVerdict.h).
 class TVirusTotalV3ReportItem final : public IVirusTotalReportItem {
 public:
   TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data);
@@ -38,8 +36,9 @@ private:
 };
 
 // A file object (GET /files/{id}), an analysis (GET /analyses/{id}) or "not found" (404).
-// Status: a file with an analysis, or a completed analysis, is ready; a file not analysed yet
-// and a queued or running analysis are queued; a status the interface does not name is an error.
+// Status: a file with an analysis, or a completed analysis, is ready; a file not analysed yet is
+// not found (it is to be uploaded or analysed, not waited for); a queued or running analysis is
+// queued; a status the interface does not name is an error.
 class TVirusTotalV3Report final : public IVirusTotalReport {
 public:
   enum class TSource { File, Analysis, NotFound };
@@ -69,6 +68,10 @@ public:
   int32_t GetCount() const override { return static_cast<int32_t>(ItemList.size()); }
   IVirusTotalReportItem* GetItem(int32_t Index) const override;
   void Sort(const TVirusTotalReportItemComparer& Comparer) override;
+  // The id the answer gives its object ("data"."id"): the file's SHA-256 or the analysis's id;
+  // "" when it gives none.
+  std::wstring AnsweredId() const;
+  bool IsAnalysis() const { return Source == TSource::Analysis; }
 
 private:
   // Status and items; Read: the results read apart, if they were.

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalV3.h"
 
 namespace {
@@ -60,8 +61,9 @@ TVirusTotalV3ReportItem::TVirusTotalV3ReportItem(std::wstring AEngine, const nlo
     : Engine(std::move(AEngine)), Version(Text(Member(Data, "engine_version"))),
       Category(Text(Member(Data, "category"))), Result(Text(Member(Data, "result"))),
       Update(UpdateDate(Text(Member(Data, "engine_update")))) {
-  Detected = Category == L"malicious" || Category == L"suspicious";
-  NoVerdict = !Detected && Category != L"undetected" && Category != L"harmless";
+  const TVerdict Verdict = VerdictOfV3(Member(Data, "category"));
+  Detected = Verdict == TVerdict::Detected;
+  NoVerdict = Verdict == TVerdict::None;
 }
 
 std::unique_ptr<TVirusTotalV3ReportItem>
@@ -100,12 +102,13 @@ void TVirusTotalV3Report::Settle(TItems* Read) {
     Status = vtsNotFound;
     break;
   case TSource::File: {
-    // A file the service holds but has not analysed yet has no results: its report is to come.
-    const json& last = Member(attributes, "last_analysis_results");
-    const bool analysed = Member(attributes, "last_analysis_date").is_number() || readApart ||
-                          (last.is_object() && !last.empty());
-    Status = Member(*Json, "data").is_object() ? (analysed ? vtsReady : vtsQueued) : vtsError;
-    results = &last;
+    // A file the service holds but has not analysed has no results member at all (or no
+    // attributes): nothing is being analysed that waiting would bring, so it counts as not known
+    // and is uploaded or analysed. Results that are there but name no engine (null, [], {}) are
+    // a report without a verdict.
+    const bool analysed = attributes.is_object() && attributes.contains("last_analysis_results");
+    Status = Member(*Json, "data").is_object() ? (analysed ? vtsReady : vtsNotFound) : vtsError;
+    results = &Member(attributes, "last_analysis_results");
     break;
   }
   case TSource::Analysis: {
@@ -166,6 +169,10 @@ std::wstring TVirusTotalV3Report::GetSHA256() const {
   if (sha256.empty() && Source == TSource::File)
     sha256 = Text(Member(Member(*Json, "data"), "id"));
   return sha256;
+}
+
+std::wstring TVirusTotalV3Report::AnsweredId() const {
+  return Source == TSource::NotFound ? std::wstring() : Text(Member(Member(*Json, "data"), "id"));
 }
 
 std::wstring TVirusTotalV3Report::GetScanId() const {

@@ -169,6 +169,8 @@ void TOptionsDialog::CreateControls() {
   RequestsPerMinuteEdit = AddEdit(0, 0, 0, L"");
   CacheHoursLabel = AddLabel(0, 0, 0, GetMessageText(MOptCacheHours), laLeft);
   CacheHoursEdit = AddEdit(0, 0, 0, L"");
+  MaxWaitMinutesLabel = AddLabel(0, 0, 0, GetMessageText(MOptMaxWaitMinutes), laLeft);
+  MaxWaitMinutesEdit = AddEdit(0, 0, 0, L"");
   CommandLinePrefixLabel = AddLabel(0, 0, 0, GetMessageText(MOptCommandLinePrefix), laLeft);
   CommandLinePrefixEdit = AddEdit(0, 0, 0, L"");
   ProxyLabel = AddLabel(0, 0, 0, GetMessageText(MOptProxy), laLeft);
@@ -191,7 +193,8 @@ void TOptionsDialog::CreateControls() {
 int32_t TOptionsDialog::RequiredClientWidth() const {
   int32_t Width = FaceWidth(*ApiKeyLabel) + 1 + MinLongEditWidth + 1 + FaceWidth(*SignUpButton);
   for (const TLabel* Label : {MaxFileSizeLabel, InitialScanTimeLabel, DelayLabel,
-                              RequestsPerMinuteLabel, CacheHoursLabel, CommandLinePrefixLabel})
+                              RequestsPerMinuteLabel, CacheHoursLabel, MaxWaitMinutesLabel,
+                              CommandLinePrefixLabel})
     Width = std::max(Width, FaceWidth(*Label) + 1 + ShortEditWidth);
   Width = std::max(Width, FaceWidth(*ProxyLabel) + 1 + MinLongEditWidth);
   Width = std::max(Width, FaceWidth(*UseRescanAPICheckbox));
@@ -236,6 +239,7 @@ int32_t TOptionsDialog::Arrange(int32_t Left, int32_t Top, int32_t Width, bool P
   Labelled(DelayLabel, DelayEdit);
   Labelled(RequestsPerMinuteLabel, RequestsPerMinuteEdit);
   Labelled(CacheHoursLabel, CacheHoursEdit);
+  Labelled(MaxWaitMinutesLabel, MaxWaitMinutesEdit);
   Labelled(CommandLinePrefixLabel, CommandLinePrefixEdit);
   const int32_t ProxyLabelWidth = FaceWidth(*ProxyLabel);
   Put(ProxyLabel, Left, Row, ProxyLabelWidth);
@@ -298,6 +302,8 @@ void TOptionsDialog::Clear() {
   RequestsPerMinuteEdit = nullptr;
   CacheHoursLabel = nullptr;
   CacheHoursEdit = nullptr;
+  MaxWaitMinutesLabel = nullptr;
+  MaxWaitMinutesEdit = nullptr;
   CommandLinePrefixLabel = nullptr;
   CommandLinePrefixEdit = nullptr;
   ProxyLabel = nullptr;
@@ -337,6 +343,7 @@ TFarDialog::TControl* TOptionsDialog::Validate() {
            TRange{DelayLabel, DelayEdit, TOptions::MinWaitSeconds, TOptions::MaxWaitSeconds},
            TRange{RequestsPerMinuteLabel, RequestsPerMinuteEdit, 0, TOptions::MaxRequestsPerMinute},
            TRange{CacheHoursLabel, CacheHoursEdit, 0, TOptions::MaxCacheHours},
+           TRange{MaxWaitMinutesLabel, MaxWaitMinutesEdit, 0, TOptions::MaxMaxWaitMinutes},
        }) {
     const std::optional<int32_t> Value = ParseDialogInteger(Range.Edit->Text());
     if (!Value || *Value < Range.Low || *Value > Range.High)
@@ -372,6 +379,7 @@ bool TOptionsDialog::Execute() {
   DelayEdit->SetText(std::to_wstring(Options->GetDelayBetweenReportChecks()));
   RequestsPerMinuteEdit->SetText(std::to_wstring(Options->GetRequestsPerMinute()));
   CacheHoursEdit->SetText(std::to_wstring(Options->GetCacheHours()));
+  MaxWaitMinutesEdit->SetText(std::to_wstring(Options->GetMaxWaitMinutes()));
   CommandLinePrefixEdit->SetText(Options->GetCommandLinePrefix());
   ProxyEdit->SetText(Options->GetProxy());
   UseRescanAPICheckbox->SetChecked(Options->GetUseRescanAPI());
@@ -397,6 +405,8 @@ bool TOptionsDialog::Execute() {
       ParseDialogInteger(RequestsPerMinuteEdit->Text()).value_or(Options->GetRequestsPerMinute()));
   Options->SetCacheHours(
       ParseDialogInteger(CacheHoursEdit->Text()).value_or(Options->GetCacheHours()));
+  Options->SetMaxWaitMinutes(
+      ParseDialogInteger(MaxWaitMinutesEdit->Text()).value_or(Options->GetMaxWaitMinutes()));
   Options->SetCommandLinePrefix(CommandLinePrefixEdit->Text());
   Options->SetProxy(ProxyEdit->Text());
   Options->SetUseRescanAPI(UseRescanAPICheckbox->Checked());

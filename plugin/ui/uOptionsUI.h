@@ -46,6 +46,8 @@ public:
   TEdit* RequestsPerMinuteEdit = nullptr;
   TLabel* CacheHoursLabel = nullptr;
   TEdit* CacheHoursEdit = nullptr;
+  TLabel* MaxWaitMinutesLabel = nullptr;
+  TEdit* MaxWaitMinutesEdit = nullptr;
   TLabel* CommandLinePrefixLabel = nullptr;
   TEdit* CommandLinePrefixEdit = nullptr;
   TLabel* ProxyLabel = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/Sha256.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/ui/uDisplayText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
@@ -253,9 +254,16 @@ bool TReportDialog::Execute() {
 std::wstring TReportDialog::TitleText() const {
   if (!Report)
     return GetMessageText(MTitle);
+  return TitleWithName(DisplayText(NameOfFile(FileName)));
+}
+
+std::wstring TReportDialog::TitleWithName(const std::wstring& Name) const {
+  // "0/0" would read as a clean file: a report without a verdict says it has none.
+  if (!HasEngineVerdict(*Report))
+    return FormatText(GetMessageText(MReportDialogTitleNoVerdict), GetMessageText(MTitle), Name);
   const int32_t Detected = FRowsReport == Report ? FDetected : CountDetected(*Report);
-  return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
-                    DisplayText(NameOfFile(FileName)), Detected, Report->GetCount());
+  return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle), Name, Detected,
+                    Report->GetCount());
 }
 
 void TReportDialog::ShowConsoleTitle() const {
@@ -362,9 +370,12 @@ void TReportDialog::RefreshDialogFromReport() {
   if (Active() && NewCurrent >= 0 && NewCurrent != Rows.ItemIndex())
     Rows.SetItemIndex(NewCurrent);
 
-  FSummaryLabel->SetText(FormatText(GetMessageText(MSummary), FDetected,
-                                    Count - FDetected - FNoVerdict, Count,
-                                    ReportDateText(Report->GetScanDate(), MNoScanDate)));
+  const std::wstring Date = ReportDateText(Report->GetScanDate(), MNoScanDate);
+  FSummaryLabel->SetText(
+      FNoVerdict == Count
+          ? FormatText(GetMessageText(MSummaryNoVerdict), Date)
+          : FormatText(GetMessageText(MSummary), FDetected, Count - FDetected - FNoVerdict, Count,
+                       Date));
   // The name gives way (cut in its middle) when the whole title does not fit the frame.
   // A report reused from an earlier run says how old it is.
   const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
@@ -375,9 +386,7 @@ void TReportDialog::RefreshDialogFromReport() {
     const size_t Fixed = Title.size() - Name.size();
     const size_t NameRoom =
         static_cast<size_t>(Room) > Fixed ? static_cast<size_t>(Room) - Fixed : 0;
-    Title = FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle),
-                       CutMiddle(Name, NameRoom), FDetected, Count) +
-            Age;
+    Title = TitleWithName(CutMiddle(Name, NameRoom)) + Age;
   }
   Frame()->SetText(Title);
   ShowConsoleTitle();
@@ -523,7 +532,9 @@ std::string TReportDialog::ReportText() const {
   Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
   Line(GetMessageText(MReportMd5) + DisplayText(Report->GetMD5()));
   Line(GetMessageText(MReportWebPage) + ReportWebAddress(*Report));
-  Line(FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
+  Line(Tally.NoVerdict == Count ? GetMessageText(MNoEngineVerdict)
+                                : FormatText(GetMessageText(MReportDetections), Tally.Detected,
+                                             Count));
   Line(Separator);
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);

@@ -40,8 +40,10 @@ public:
   void OpenAsText();
   // The report as the text document shows it: UTF-8 with a byte-order mark, CR LF lines.
   std::string ReportText() const;
-  // "VirusTotal: setup.exe - 3/70": the file's name and how many engines detected something.
+  // "VirusTotal: setup.exe - 3/70": the file's name and how many engines detected something
+  // ("- no verdict" when no engine gave one).
   std::wstring TitleText() const;
+  std::wstring TitleWithName(const std::wstring& Name) const;
   // The actions on the report's file and the row under the cursor. Those that need the file's
   // SHA-256 tell the user when the report has none.
   void OpenWebPage();

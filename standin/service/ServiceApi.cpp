@@ -65,6 +65,12 @@ Json FaultDocument(const Outcome& outcome) {
 
 } // namespace
 
+std::string ForeignSha256(const std::string& sha256) {
+  std::string other = sha256.size() == 64 ? sha256 : std::string(64, '0');
+  other[0] = other[0] == 'f' ? '0' : 'f';
+  return other;
+}
+
 std::string Utf16Le(const std::string& utf8) {
   std::string out = "\xFF\xFE";
   auto put = [&out](unsigned unit) {
@@ -255,7 +261,7 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
       return FromOutcome(FaultDocument(400));
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
         fault != "chunked" && fault != "noscanid" && fault != "slow" && fault != "endless" &&
-        fault != "413") {
+        fault != "413" && fault != "foreign" && fault != "queued") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }
@@ -287,6 +293,15 @@ Answer ServiceApi::Handle(const HttpRequest& request) {
       outcome = FStore.Rescan(resource, now, tick);
   }
 
+  if (Json* document = std::get_if<Json>(&outcome); document && isReport) {
+    // A report about another file than the one asked for, or one that stays queued for ever.
+    if (fault == "foreign" && document->value("response_code", 0) == 1)
+      (*document)["sha256"] = ForeignSha256(document->value("sha256", std::string()));
+    if (fault == "queued")
+      *document = {{"response_code", -2},
+                   {"resource", param("resource")},
+                   {"verbose_msg", "Your resource is queued for analysis"}};
+  }
   if (fault == "noscanid") {
     // An upload or rescan answered as accepted, but without the identifier to poll by.
     if (Json* document = std::get_if<Json>(&outcome); document && (isScan || isRescan))

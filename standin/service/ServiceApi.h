@@ -50,6 +50,8 @@ constexpr std::size_t kLargeUploadLimit = 681574400;
 // What the server reads of one request at most: an upload URL's limit and the form around it.
 constexpr std::size_t kMaxRequestBody = kLargeUploadLimit + (1u << 20);
 
+// Another file's SHA-256 for the "foreign" fault: sha256 with its first digit changed.
+std::string ForeignSha256(const std::string& sha256);
 // UTF-8 text as UTF-16LE with a byte-order mark.
 std::string Utf16Le(const std::string& utf8);
 // A document's text with its "verbose_msg" left empty, and where the message's text goes.

@@ -268,7 +268,8 @@ Answer ServiceApi::HandleV3(const HttpRequest& request) {
       return answer;
     }
     if (fault != "reset" && fault != "badutf8" && fault != "huge" && fault != "utf16" &&
-        fault != "chunked" && fault != "noscanid" && fault != "413") {
+        fault != "chunked" && fault != "noscanid" && fault != "413" && fault != "foreign" &&
+        fault != "queued" && fault != "noattributes") {
       std::cerr << "vtservice: unknown fault \"" << fault << "\", answering normally\n";
       fault.clear();
     }
@@ -346,6 +347,25 @@ Answer ServiceApi::HandleV3(const HttpRequest& request) {
     break;
   }
 
+  if (status == 200 && call == Call::File) {
+    Json& data = document["data"];
+    if (fault == "foreign") {
+      data["id"] = ForeignSha256(data.value("id", std::string()));
+      data["attributes"]["sha256"] = data["id"];
+    }
+    if (fault == "noattributes")
+      data.erase("attributes"); // a file the service holds but has not analysed
+  }
+  if (status == 200 && call == Call::Analysis) {
+    Json& attributes = document["data"]["attributes"];
+    if (fault == "foreign")
+      document["meta"]["file_info"]["sha256"] =
+          ForeignSha256(document["meta"]["file_info"].value("sha256", std::string()));
+    if (fault == "queued") {
+      attributes["status"] = "queued";
+      attributes["results"] = Json::object();
+    }
+  }
   if (fault == "noscanid" && (call == Call::Upload || call == Call::Analyse) && status == 200)
     document["data"].erase("id");
   Answer answer = JsonAnswer(status, document);

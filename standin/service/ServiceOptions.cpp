@@ -46,7 +46,10 @@ Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or S
 An API key "fault-NAME" makes that request misbehave; NAME is one of: hang, reset, html,
 badutf8, 500, 302, 400, huge, empty, 204, utf16, chunked, noscanid (uploads and
 rescans are accepted without a scan_id), slow (2 bytes a second), endless (2 GB announced
-and streamed), notfound (response_code 0). "fault-NAME@STAGE" limits it to one kind of request: lookup (a report by
+and streamed), notfound (response_code 0), foreign (a ready report names another
+file's SHA-256; v3 also the file object's id), queued (every report stays queued for ever: v2
+report answers, v3 analyses), noattributes (v3: a file object without its attributes, as for a
+file not analysed yet). "fault-NAME@STAGE" limits it to one kind of request: lookup (a report by
 hash), poll (a report by scan id), scan or rescan. Also 413, 503; on v3 429 (the same as 204).
 )";
 }

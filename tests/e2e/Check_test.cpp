@@ -2,7 +2,9 @@
 // the service, files that cannot be checked, and Esc during the long steps.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -215,25 +217,50 @@ TEST(Check, FileNameThatIsNotUtf8IsNotFound) {
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
 }
 
-TEST(Check, UnreadableFileEndsInTheExceptionReportWithTheSystemsReason) {
-  // The file is there when it is looked up and gone when it is opened: it vanished in between.
-  TCheck Check;
-  const fs::path File = Check.AddFile("vanishing.bin", "soon gone");
-  Check.OnStep = [&File](const TranscriptStep& Step) {
-    if (TRun::StepShows(Step, Msg(MProgressReading)))
-      fs::remove(File);
+// A file the user names but the system will not let the plugin read gets a box naming it and the
+// system's reason, never the internal exception report: gone between the look-up and the read,
+// turned into a folder there, or without permission to read it.
+TEST(Check, UnreadableFileGetsABoxNamingItAndTheSystemsReason) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const fs::path&)> Spoil; // when the reading begins
+    const wchar_t* Reason;
   };
+  const std::vector<TCase> Cases = {
+      {"vanished", [](const fs::path& File) { fs::remove(File); }, L"No such file or directory"},
+      {"now a folder",
+       [](const fs::path& File) {
+         fs::remove(File);
+         fs::create_directory(File);
+       },
+       L"Is a directory"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCheck Check;
+    const fs::path File = Check.AddFile("spoilt.bin", "soon unreadable");
+    bool Spoilt = false;
+    Check.OnStep = [&](const TranscriptStep& Step) {
+      if (!Spoilt && TRun::StepShows(Step, Msg(MProgressReading))) {
+        Spoilt = true;
+        Case.Spoil(File);
+      }
+    };
 
-  const TRun Run = Check.Menu(L"vanishing.bin", L"Enter");
+    const TRun Run = Check.Menu(L"spoilt.bin", L"Enter");
 
-  ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
-  const TranscriptStep& Box = *Run.Boxes()[0];
-  EXPECT_TRUE(TRun::StepShows(Box, FormatText(Msg(MExceptionIn), std::wstring(L"OpenW"))));
-  EXPECT_TRUE(TRun::StepShows(Box, L"EOSError"));
-  EXPECT_TRUE(TRun::StepShows(Box, L"No such file or directory")) << WideToUtf8(Run.Transcript);
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    const TranscriptStep& Box = *Run.Boxes()[0];
+    EXPECT_TRUE(TRun::StepShows(Box, Msg(MFileUnreadable))) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(Box, L"spoilt.bin"));
+    EXPECT_TRUE(TRun::StepShows(Box, Case.Reason));
+    EXPECT_FALSE(Run.Shows(FormatText(Msg(MExceptionIn), std::wstring(L"OpenW"))));
+    EXPECT_FALSE(Run.Shows(L"EOSError"));
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 0u);
+  }
 }
 
-TEST(Check, UnreadableFileWithoutPermissionEndsInTheExceptionReport) {
+TEST(Check, UnreadableFileWithoutPermissionGetsABoxNamingIt) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "root reads a file whatever its permissions";
   TCheck Check;
@@ -243,7 +270,9 @@ TEST(Check, UnreadableFileWithoutPermissionEndsInTheExceptionReport) {
   const TRun Run = Check.Menu(L"locked.bin", L"Enter");
 
   ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Msg(MFileUnreadable)));
   EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"Permission denied"));
+  EXPECT_FALSE(Run.Shows(L"EOSError"));
 }
 
 // Esc while a progress box is up asks whether to abort; Yes ends the request without a further

@@ -98,6 +98,9 @@ const std::map<int, std::string> Arguments = {
     {MSizeMB, "s"},
     {MSizeGB, "s"},
     {MUploadSize, "d"},
+    {MSummaryNoVerdict, "s"},
+    {MReportDialogTitleNoVerdict, "ss"},
+    {MWaitedTooLong, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -108,6 +111,8 @@ std::wstring Widest(const std::wstring& Format, int Number) {
     return FormatText(Format, std::wstring(L"ProcessSynchroEventW"));
   case MSummary:
     return FormatText(Format, 100, 100, 100, std::wstring(L"12/28/2026 11:59:58 PM"));
+  case MSummaryNoVerdict:
+    return FormatText(Format, std::wstring(L"12/28/2026 11:59:58 PM"));
   case MReportDetections:
     return FormatText(Format, 100, 100);
   case MFileTooLarge:
@@ -125,6 +130,7 @@ std::wstring Widest(const std::wstring& Format, int Number) {
   case MBatchUploadQuestion:
   case MRememberedMinutes:
   case MRememberedHours:
+  case MWaitedTooLong:
     return FormatText(Format, 100000);
   case MBatchHashing:
   case MBatchLookingUp:
@@ -171,6 +177,10 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDetections], 1, 70));
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitle], std::wstring(L"VirusTotal"),
                              std::wstring(L"setup.exe"), 3, 70));
+  EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitleNoVerdict],
+                             std::wstring(L"VirusTotal"), std::wstring(L"setup.exe")));
+  EXPECT_NO_THROW(FormatText(File.Messages[MSummaryNoVerdict], std::wstring(L"2024-01-01")));
+  EXPECT_NO_THROW(FormatText(File.Messages[MWaitedTooLong], 30));
   for (int Number : {MSizeDigitMisplaced, MSizeUnitMisplaced, MSizeInvalidChar})
     EXPECT_NO_THROW(FormatText(File.Messages[Number], 3));
   EXPECT_NO_THROW(FormatText(File.Messages[MOptNumberRange], 1, 3600));
@@ -204,6 +214,9 @@ TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
   const std::wstring Summary =
       FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
   EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
+  const std::wstring NoVerdict =
+      FormatText(File.Messages[MSummaryNoVerdict], std::wstring(L"12/28/2026 11:59:58 PM"));
+  EXPECT_LE(NoVerdict.size(), 66u) << WideToUtf8(NoVerdict);
   // The line of the dialog's keys below it has the same columns.
   EXPECT_LE(File.Messages[MReportKeys].size(), 66u) << WideToUtf8(File.Messages[MReportKeys]);
 }

@@ -79,6 +79,9 @@ TEST(RequestPacer, NoMinuteEverHoldsMoreThanTheRate) {
   EXPECT_EQ(Unlimited.Delay(), 60000u);
 }
 
+// A save time of the reports below (2027-01-15).
+constexpr int64_t T0 = 1800000000;
+
 // A ready report of two engines in the service's answer form.
 std::shared_ptr<IVirusTotalReport> SampleReport(const std::string& Sha256) {
   auto Json = std::make_shared<const nlohmann::json>(nlohmann::json{
@@ -98,11 +101,11 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
   const TReportStore Store(PathText(Dir.Path() / "deep" / "Reports"));
   const std::string Sha(64, 'a');
   const std::wstring WideSha(Sha.begin(), Sha.end());
-  ASSERT_TRUE(Store.Save(*SampleReport(Sha), 1000));
+  ASSERT_TRUE(Store.Save(*SampleReport(Sha), T0));
 
-  const auto Found = Store.Find(WideSha, 3600, 1000 + 3599);
+  const auto Found = Store.Find(WideSha, 3600, T0 + 3599);
   ASSERT_TRUE(Found);
-  EXPECT_EQ(Found->SavedAt, 1000);
+  EXPECT_EQ(Found->SavedAt, T0);
   const IVirusTotalReport& Report = *Found->Report;
   ASSERT_EQ(Report.GetCount(), 2);
   EXPECT_EQ(Report.GetSHA256(), WideSha);
@@ -113,16 +116,16 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
     EXPECT_EQ(Item->GetResult(), Item->GetEngine() == L"Alpha" ? L"Worm" : L"");
   }
 
-  EXPECT_FALSE(Store.Find(WideSha, 3600, 1000 + 3601)) << "older than the age";
-  EXPECT_FALSE(Store.Find(WideSha, 0, 1000)) << "an age of 0 reuses nothing";
-  EXPECT_FALSE(Store.Find(WideSha, 3600, 999)) << "saved in the future";
+  EXPECT_FALSE(Store.Find(WideSha, 3600, T0 + 3601)) << "older than the age";
+  EXPECT_FALSE(Store.Find(WideSha, 0, T0)) << "an age of 0 reuses nothing";
+  EXPECT_FALSE(Store.Find(WideSha, 3600, T0 - 1)) << "saved in the future";
 
-  for (const std::string& Damage : std::vector<std::string>{"", "{\"far_plugin_format\":1,\"far_plugin_saved\":1000,", "[]",
-                                   "{\"far_plugin_format\":\"1\",\"far_plugin_saved\":1000}",
-                                   "{\"far_plugin_format\":1,\"far_plugin_saved\":1000}",
+  for (const std::string& Damage : std::vector<std::string>{"", "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000,", "[]",
+                                   "{\"far_plugin_format\":\"1\",\"far_plugin_saved\":1800000000}",
+                                   "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000}",
                                    std::string(100000, '[')}) {
     std::ofstream(PathFromText(Store.FileOf(WideSha)), std::ios::trunc) << Damage;
-    EXPECT_FALSE(Store.Find(WideSha, 3600, 1000)) << Damage.substr(0, 40);
+    EXPECT_FALSE(Store.Find(WideSha, 3600, T0)) << Damage.substr(0, 40);
   }
   // Names that are not a SHA-256 never become a path.
   for (const std::wstring& Bad : std::vector<std::wstring>{L"../../etc/passwd", std::wstring(63, L'a'), std::wstring(64, L'g')})
@@ -157,8 +160,8 @@ TEST(ReportStore, TextsThatNeedEscapingComeBackAsTheyWere) {
                                                             {"scan_id", "id \"1\""},
                                                             {"permalink", "p\\q"},
                                                             {"scans", Scans}}));
-  ASSERT_TRUE(Store.Save(*Original, 1000));
-  const auto Found = Store.Find(std::wstring(Sha.begin(), Sha.end()), 3600, 1000);
+  ASSERT_TRUE(Store.Save(*Original, T0));
+  const auto Found = Store.Find(std::wstring(Sha.begin(), Sha.end()), 3600, T0);
   ASSERT_TRUE(Found);
   const IVirusTotalReport& Copy = *Found->Report;
   EXPECT_EQ(Copy.GetScanId(), Original->GetScanId());

@@ -85,6 +85,7 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
   EXPECT_EQ(Options.GetUploadPolicy(), TOptions::upAutomatic);
   EXPECT_EQ(Options.GetRequestsPerMinute(), 4);
   EXPECT_EQ(Options.GetCacheHours(), 24);
+  EXPECT_EQ(Options.GetMaxWaitMinutes(), 30);
 
   struct {
     const wchar_t* Key;
@@ -99,6 +100,10 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
       {L"UploadPolicy", 9, &TOptions::GetUploadPolicy, TOptions::upNever},
       {L"RequestsPerMinute", -1, &TOptions::GetRequestsPerMinute, 0},
       {L"CacheHours", 0, &TOptions::GetCacheHours, 0},
+      {L"MaxWaitMinutes", 0, &TOptions::GetMaxWaitMinutes, 0},
+      {L"MaxWaitMinutes", -5, &TOptions::GetMaxWaitMinutes, 0},
+      {L"MaxWaitMinutes", int64_t{1} << 40, &TOptions::GetMaxWaitMinutes,
+       TOptions::MaxMaxWaitMinutes},
   };
   for (const auto& Case : Cases) {
     Host.Settings[L""][Case.Key] = {FST_QWORD, static_cast<uint64_t>(Case.Stored), L""};
@@ -116,10 +121,10 @@ TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
   Options.Save(false);
   EXPECT_EQ(SetCalls(), 0u);
   Options.Save(true);
-  EXPECT_EQ(SetCalls(), 11u);
+  EXPECT_EQ(SetCalls(), 12u);
   Options.SetMaxFileSizeStr(L"32M"); // same text: no change
   Options.Save(false);
-  EXPECT_EQ(SetCalls(), 11u);
+  EXPECT_EQ(SetCalls(), 12u);
 }
 
 TEST_F(OptionsTest, EmptyStoreKeepsDefaults) {

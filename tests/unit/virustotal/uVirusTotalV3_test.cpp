@@ -108,10 +108,10 @@ TEST(VirusTotalV3Report, StatusFollowsTheFileOrTheAnalysis) {
     int32_t Items;
   };
   const TCase Cases[] = {
-      {"file not analysed yet",
+      {"file not analysed yet: to be uploaded, not waited for",
        S::File,
        {{"data", {{"type", "file"}, {"id", "cd"}, {"attributes", {{"sha256", "cd"}}}}}},
-       vtsQueued,
+       vtsNotFound,
        0},
       {"not found",
        S::NotFound,

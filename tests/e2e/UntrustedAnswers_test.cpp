@@ -1,0 +1,106 @@
+// Answers that are not what was asked for: a report about another file, a file object the
+// service has not analysed, a report in which no engine gave a verdict. Each over both
+// interfaces of the service.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CheckHarness.h"
+#include "Samples.h"
+#include "platform/Format.h"
+#include "platform/Text.h"
+#include "plugin/uMessages.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Versions[] = {2, 3};
+
+fs::path ReportsFolder(const TCheck& Check) {
+  return Check.Profile() / "PluginsData" / "VirusTotal" / "Reports";
+}
+
+bool NothingRemembered(const TCheck& Check) {
+  return !fs::exists(ReportsFolder(Check)) || fs::is_empty(ReportsFolder(Check));
+}
+
+// How many captured requests start with Line ("GET /api/v3/files/").
+size_t RequestsStarting(TCheck& Check, const std::string& Line) {
+  size_t Count = 0;
+  for (const std::string& Request : Check.Service().Captured())
+    Count += Request.rfind(Line, 0) == 0 ? 1 : 0;
+  return Count;
+}
+
+TEST(UntrustedAnswers, AReportAboutAnotherFileIsRefusedNamingBothHashes) {
+  for (int Version : Versions) {
+    SCOPED_TRACE(Version);
+    const std::string Content = "a file whose report comes back about another";
+    vt::test::ScratchDir Known;
+    TCheck Check({"--known", KnownReportFile(Known, Content, ThreeEngineReport())});
+    Check.Set("ApiVersion", static_cast<std::uint64_t>(Version));
+    Check.Set("ApiKey", "fault-foreign");
+    Check.AddFile("asked.exe", Content);
+
+    const TRun Run = Check.Menu(L"asked.exe", L"Enter");
+
+    const std::wstring Asked = Utf8ToWide(Sha256Hex(Content));
+    std::wstring Other = Asked;
+    Other[0] = Other[0] == L'f' ? L'0' : L'f';
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    const TranscriptStep& Box = *Run.Boxes()[0];
+    EXPECT_TRUE(TRun::StepShows(Box, Msg(MForeignReport))) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(Box, Asked));
+    EXPECT_TRUE(TRun::StepShows(Box, Other));
+    EXPECT_FALSE(Run.Shows(Msg(MRescan))) << "no report dialog";
+    EXPECT_TRUE(NothingRemembered(Check));
+  }
+}
+
+// The service holds the file but has not analysed it: there is nothing to wait for, so the file
+// goes up (the upload policy allows it here) and its analysis is what is polled.
+TEST(UntrustedAnswers, AFileObjectWithoutAttributesIsUploadedNotPolled) {
+  const std::string Content = "a file the service holds but never analysed";
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known", KnownReportFile(Known, Content, ThreeEngineReport())});
+  Check.Set("ApiVersion", static_cast<std::uint64_t>(3));
+  Check.Set("ApiKey", "fault-noattributes");
+  Check.AddFile("held.exe", Content);
+
+  const TRun Run = Check.Menu(L"held.exe", L"Esc");
+
+  EXPECT_EQ(RequestsStarting(Check, "GET /api/v3/files/" + Sha256Hex(Content)), 1u)
+      << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(RequestsStarting(Check, "POST /api/v3/files"), 1u);
+  EXPECT_GE(RequestsStarting(Check, "GET /api/v3/analyses/"), 1u);
+  EXPECT_TRUE(Run.Shows(Msg(MRescan))) << "the report of the upload's analysis";
+}
+
+// Engines listed as {} (and v2's "ready" without any) give no verdict to count: the dialog says
+// so instead of "0 of 0", and the report is not kept for later runs.
+TEST(UntrustedAnswers, AReportWithoutEnginesSaysNoEngineGaveAVerdictAndIsNotRemembered) {
+  for (int Version : Versions) {
+    SCOPED_TRACE(Version);
+    const std::string Content = "a file no engine has a word on";
+    nlohmann::json Report = ThreeEngineReport();
+    Report["scans"] = nlohmann::json::object();
+    vt::test::ScratchDir Known;
+    TCheck Check({"--known", KnownReportFile(Known, Content, Report)});
+    Check.Set("ApiVersion", static_cast<std::uint64_t>(Version));
+    Check.AddFile("silent.exe", Content);
+
+    const TRun Run = Check.Menu(L"silent.exe", L"Esc");
+
+    EXPECT_TRUE(Run.Shows(FormatText(Msg(MSummaryNoVerdict), ThreeEngineDateText())))
+        << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(Run.Shows(FormatText(Msg(MReportDialogTitleNoVerdict), Msg(MTitle),
+                                     std::wstring(L"silent.exe"))));
+    EXPECT_FALSE(Run.Shows(L"0/0"));
+    EXPECT_TRUE(NothingRemembered(Check));
+  }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The one strict reading of verdicts for both interfaces, and reports that hold no verdict.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Path.h"
+#include "plugin/check/uReportStore.h"
+#include "plugin/service/uVerdict.h"
+#include "plugin/service/uVirusTotalResponse.h"
+#include "plugin/service/uVirusTotalV3.h"
+#include "tests/support/ScratchDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+const std::string Sha(64, 'd');
+
+// A ready v2 report; without Scans when it is null.
+std::shared_ptr<IVirusTotalReport> V2(const json& Scans) {
+  json Document = {{"response_code", 1}, {"sha256", Sha}};
+  if (!Scans.is_null())
+    Document["scans"] = Scans;
+  return std::make_shared<TVirusTotalReport>(std::make_shared<const json>(Document));
+}
+
+// A v3 file object; without attributes when they are null.
+std::shared_ptr<IVirusTotalReport> V3File(const json& Attributes) {
+  json Data = {{"type", "file"}, {"id", Sha}};
+  if (!Attributes.is_null())
+    Data["attributes"] = Attributes;
+  return std::make_shared<TVirusTotalV3Report>(TVirusTotalV3Report::TSource::File,
+                                               std::make_shared<const json>(json{{"data", Data}}),
+                                               std::wstring(Sha.begin(), Sha.end()));
+}
+
+std::shared_ptr<IVirusTotalReport> V3Results(const json& Results) {
+  return V3File(
+      {{"sha256", Sha}, {"last_analysis_date", 1700000000}, {"last_analysis_results", Results}});
+}
+
+TEST(Verdicts, OneStrictReadingForBothInterfaces) {
+  enum { Detected, Clean, None };
+  struct TCase {
+    const char* Name;
+    int Version;
+    json Engine;
+    int Expected;
+  };
+  const std::vector<TCase> Cases = {
+      {"v2 true", 2, {{"detected", true}, {"result", "Worm"}}, Detected},
+      {"v2 false", 2, {{"detected", false}, {"result", nullptr}}, Clean},
+      {"v2 a result, no verdict field", 2, {{"result", "Worm"}, {"version", "1"}}, None},
+      {"v2 detected 1", 2, {{"detected", 1}, {"result", "Worm"}}, None},
+      {"v2 detected \"true\"", 2, {{"detected", "true"}}, None},
+      {"v2 detected null", 2, {{"detected", nullptr}}, None},
+      {"v3 malicious", 3, {{"category", "malicious"}}, Detected},
+      {"v3 MALICIOUS", 3, {{"category", "MALICIOUS"}, {"result", "Worm"}}, Detected},
+      {"v3 Suspicious", 3, {{"category", "Suspicious"}}, Detected},
+      {"v3 undetected", 3, {{"category", "undetected"}}, Clean},
+      {"v3 HARMLESS", 3, {{"category", "HARMLESS"}}, Clean},
+      {"v3 timeout", 3, {{"category", "timeout"}}, None},
+      {"v3 [\"malicious\"]", 3, {{"category", {"malicious"}}}, None},
+      {"v3 no category", 3, {{"result", "Worm"}}, None},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const auto Report = Case.Version == 2 ? V2({{"Engine", Case.Engine}})
+                                          : V3Results({{"Engine", Case.Engine}});
+    ASSERT_EQ(Report->GetCount(), 1);
+    const IVirusTotalReportItem& Item = *Report->GetItem(0);
+    EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected);
+    EXPECT_EQ(Item.GetNoVerdict(), Case.Expected == None);
+    EXPECT_EQ(HasEngineVerdict(*Report), Case.Expected != None);
+  }
+}
+
+// No engines is no verdict from any engine (never "0 of 0, clean") and nothing to remember; a
+// v3 file without analysis results has not been analysed yet: it is to be uploaded or
+// analysed, not waited for.
+TEST(Verdicts, AReportOfNoEnginesHoldsNoVerdictAndIsNotRemembered) {
+  vt::test::ScratchDir Dir;
+  const TReportStore Store(PathText(Dir.Path() / "Reports"));
+  const std::vector<std::pair<const char*, std::shared_ptr<IVirusTotalReport>>> Empty = {
+      {"v2 without scans", V2(nullptr)},
+      {"v2 scans {}", V2(json::object())},
+      {"v2 scans []", V2(json::array())},
+      {"v3 results null", V3Results(nullptr)},
+      {"v3 results []", V3Results(json::array())},
+      {"v3 results {}", V3Results(json::object())},
+  };
+  for (const auto& [Name, Report] : Empty) {
+    SCOPED_TRACE(Name);
+    EXPECT_EQ(Report->GetStatus(), vtsReady);
+    EXPECT_EQ(Report->GetCount(), 0);
+    EXPECT_FALSE(HasEngineVerdict(*Report));
+    EXPECT_FALSE(Store.Save(*Report, 1800000000));
+  }
+  const auto Timeouts = V2({{"A", {{"result", "x"}}}, {"B", {{"detected", "yes"}}}});
+  EXPECT_FALSE(HasEngineVerdict(*Timeouts)) << "engines that all gave none";
+  EXPECT_FALSE(Store.Save(*Timeouts, 1800000000));
+
+  EXPECT_EQ(V3File({{"sha256", Sha}, {"last_analysis_date", 1700000000}})->GetStatus(),
+            vtsNotFound)
+      << "a date but no results";
+  EXPECT_EQ(V3File(nullptr)->GetStatus(), vtsNotFound) << "no attributes";
+}
+
+} // namespace
