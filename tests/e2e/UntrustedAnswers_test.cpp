@@ -60,6 +60,28 @@ TEST(UntrustedAnswers, AReportAboutAnotherFileIsRefusedNamingBothHashes) {
   }
 }
 
+// In a run over several files such an answer is that file's error, and nothing is remembered.
+TEST(UntrustedAnswers, AReportAboutAnotherFileIsAnErrorOfItsFileInARun) {
+  const std::string One = "the first file, answered about another";
+  const std::string Two = "the second file, answered about another";
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known", KnownReportFile(Known, One, ThreeEngineReport()), "--known",
+                KnownReportFile(Known, Two, ThreeEngineReport())});
+  Check.Set("ApiKey", "fault-foreign");
+  Check.Set("RequestsPerMinute", 0);
+  Check.AddFile("one.exe", One);
+  Check.AddFile("two.exe", Two);
+  Check.Selected = {L"one.exe", L"two.exe"};
+
+  const TRun Run = Check.Menu(L"one.exe", L"Esc");
+
+  const std::wstring Error =
+      FormatText(Msg(MResultError), Msg(MForeignReport)).substr(0, 30);
+  EXPECT_EQ(Run.StepsShowing(Error) > 0, true) << WideToUtf8(Run.Transcript);
+  EXPECT_FALSE(Run.Shows(L"2/3")) << "no file's row shows the other file's counts";
+  EXPECT_TRUE(NothingRemembered(Check));
+}
+
 // The service holds the file but has not analysed it: there is nothing to wait for, so the file
 // goes up (the upload policy allows it here) and its analysis is what is polled.
 TEST(UntrustedAnswers, AFileObjectWithoutAttributesIsUploadedNotPolled) {
