@@ -106,7 +106,7 @@ enum TMessage : int {
   MSizeKB = 101,
   MSizeMB = 102,
   MSizeGB = 103,
-  MFileChanged = 104, // the name follows on the next line
+  MFileChanged = 104,    // the name follows on the next line
   MUploadUnknown = 105,  // upload question and refusal; the file's path follows
   MRescanByUpload = 106, // the same for a rescan by upload
   MUploadSize = 107,     // %lld: the file's size in bytes
@@ -116,7 +116,7 @@ enum TMessage : int {
   MUploadAlways = 111,
   MNotUploaded = 112,
   MUploadsOff = 113,
-  MOpenSettings = 114, // button of the box for a missing API key
+  MOpenSettings = 114,               // button of the box for a missing API key
   MNoEngineVerdict = 115,            // a report in which no engine gave a verdict: text, results
   MSummaryNoVerdict = 116,           // ... the report dialog's summary; %s the scan date
   MReportDialogTitleNoVerdict = 117, // ... its title; %s plugin title, %s file name

@@ -94,8 +94,7 @@ void TOptions::Load() {
   SetRequestsPerMinute(
       Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
   SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));
-  SetMaxWaitMinutes(
-      Clamped(ReadInt64(KeyMaxWaitMinutes, MaxWaitMinutes), 0, MaxMaxWaitMinutes));
+  SetMaxWaitMinutes(Clamped(ReadInt64(KeyMaxWaitMinutes, MaxWaitMinutes), 0, MaxMaxWaitMinutes));
   ClearModified();
 }
 

@@ -57,8 +57,7 @@ std::unique_ptr<TPrivateFolder> TPrivateFolder::Open(const std::wstring& Folder,
   // O_NOFOLLOW refuses a symbolic link in the folder's own place; the owner is checked on what
   // was opened, not on the name, which another program may change in between.
   auto Handle = std::make_unique<THandle>();
-  Handle->Fd = ::open(WideToUtf8(Folder).c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  Handle->Fd = ::open(WideToUtf8(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat St {};
   if (Handle->Fd < 0 || ::fstat(Handle->Fd, &St) != 0 || !S_ISDIR(St.st_mode) ||
       St.st_uid != ::geteuid())

@@ -69,8 +69,7 @@ std::unique_ptr<TPrivateFolder> TPrivateFolder::Open(const std::wstring& Folder,
   BY_HANDLE_FILE_INFORMATION Info{};
   if (Handle->Folder == INVALID_HANDLE_VALUE ||
       !GetFileInformationByHandle(Handle->Folder, &Info) ||
-      (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      IsLink(Info.dwFileAttributes))
+      (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || IsLink(Info.dwFileAttributes))
     return nullptr;
   return std::unique_ptr<TPrivateFolder>(new TPrivateFolder(Folder, std::move(Handle)));
 }

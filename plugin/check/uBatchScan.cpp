@@ -169,8 +169,8 @@ void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> R
   // Only a report on this very file is its result; one without any verdict says nothing of it.
   if (const std::wstring Named = ForeignHash(*Report, Item.Sha256); !Named.empty()) {
     Item.State = TBatchItem::Failed;
-    Item.Error = Msg(MForeignReport) + L" " + Msg(MAnsweredAbout) + L" " +
-                 DisplayText(Named.substr(0, 128));
+    Item.Error =
+        Msg(MForeignReport) + L" " + Msg(MAnsweredAbout) + L" " + DisplayText(Named.substr(0, 128));
     Item.ScanId.clear();
     return;
   }

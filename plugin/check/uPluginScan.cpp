@@ -9,11 +9,11 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileReader.h"
+#include "plugin/check/uMemoryStream.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uHelpTopics.h"
-#include "plugin/check/uMemoryStream.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 #include "plugin/ui/uDisplayText.h"
@@ -71,12 +71,11 @@ std::wstring SystemReasonOf(const EOSError& E) {
 [[noreturn]] void RefuseForeignReport(const std::wstring& Asked, const std::wstring& Named) {
   constexpr size_t Shown = 128;
   TFarProgress::DiscardPendingKeys();
-  TFarModule::Message({TFarModule::GetMessageText(MTitle),
-                       TFarModule::GetMessageText(MForeignReport),
-                       TFarModule::GetMessageText(MAskedAbout), Asked,
-                       TFarModule::GetMessageText(MAnsweredAbout),
-                       DisplayText(Named.substr(0, Shown)), TFarModule::GetMessageText(MOK)},
-                      FMSG_WARNING, 1);
+  TFarModule::Message(
+      {TFarModule::GetMessageText(MTitle), TFarModule::GetMessageText(MForeignReport),
+       TFarModule::GetMessageText(MAskedAbout), Asked, TFarModule::GetMessageText(MAnsweredAbout),
+       DisplayText(Named.substr(0, Shown)), TFarModule::GetMessageText(MOK)},
+      FMSG_WARNING, 1);
   throw ESilentAbort();
 }
 
@@ -272,8 +271,8 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     // No permission, a file gone or turned into a folder since it was found: the user named
     // it, and is told about it as about any file that cannot be checked.
     TFarProgress::DiscardPendingKeys();
-    Message({GetMessageText(MTitle), GetMessageText(MFileUnreadable), FileName,
-             SystemReasonOf(E), GetMessageText(MOK)},
+    Message({GetMessageText(MTitle), GetMessageText(MFileUnreadable), FileName, SystemReasonOf(E),
+             GetMessageText(MOK)},
             FMSG_WARNING, 1);
     return false;
   }

@@ -11,9 +11,8 @@ namespace {
 
 // Hexadecimal digits are the same in either case.
 bool SameHash(const std::wstring& Left, const std::wstring& Right) {
-  return std::equal(Left.begin(), Left.end(), Right.begin(), Right.end(), [](wchar_t A, wchar_t B) {
-    return std::towlower(A) == std::towlower(B);
-  });
+  return std::equal(Left.begin(), Left.end(), Right.begin(), Right.end(),
+                    [](wchar_t A, wchar_t B) { return std::towlower(A) == std::towlower(B); });
 }
 
 } // namespace

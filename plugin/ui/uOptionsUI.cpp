@@ -192,9 +192,9 @@ void TOptionsDialog::CreateControls() {
 
 int32_t TOptionsDialog::RequiredClientWidth() const {
   int32_t Width = FaceWidth(*ApiKeyLabel) + 1 + MinLongEditWidth + 1 + FaceWidth(*SignUpButton);
-  for (const TLabel* Label : {MaxFileSizeLabel, InitialScanTimeLabel, DelayLabel,
-                              RequestsPerMinuteLabel, CacheHoursLabel, MaxWaitMinutesLabel,
-                              CommandLinePrefixLabel})
+  for (const TLabel* Label :
+       {MaxFileSizeLabel, InitialScanTimeLabel, DelayLabel, RequestsPerMinuteLabel, CacheHoursLabel,
+        MaxWaitMinutesLabel, CommandLinePrefixLabel})
     Width = std::max(Width, FaceWidth(*Label) + 1 + ShortEditWidth);
   Width = std::max(Width, FaceWidth(*ProxyLabel) + 1 + MinLongEditWidth);
   Width = std::max(Width, FaceWidth(*UseRescanAPICheckbox));

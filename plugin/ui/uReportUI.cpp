@@ -18,9 +18,9 @@
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "plugin/service/uVerdict.h"
-#include "plugin/ui/uDisplayText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
+#include "plugin/ui/uDisplayText.h"
 
 namespace {
 
@@ -371,11 +371,10 @@ void TReportDialog::RefreshDialogFromReport() {
     Rows.SetItemIndex(NewCurrent);
 
   const std::wstring Date = ReportDateText(Report->GetScanDate(), MNoScanDate);
-  FSummaryLabel->SetText(
-      FNoVerdict == Count
-          ? FormatText(GetMessageText(MSummaryNoVerdict), Date)
-          : FormatText(GetMessageText(MSummary), FDetected, Count - FDetected - FNoVerdict, Count,
-                       Date));
+  FSummaryLabel->SetText(FNoVerdict == Count
+                             ? FormatText(GetMessageText(MSummaryNoVerdict), Date)
+                             : FormatText(GetMessageText(MSummary), FDetected,
+                                          Count - FDetected - FNoVerdict, Count, Date));
   // The name gives way (cut in its middle) when the whole title does not fit the frame.
   // A report reused from an earlier run says how old it is.
   const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
@@ -532,9 +531,9 @@ std::string TReportDialog::ReportText() const {
   Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
   Line(GetMessageText(MReportMd5) + DisplayText(Report->GetMD5()));
   Line(GetMessageText(MReportWebPage) + ReportWebAddress(*Report));
-  Line(Tally.NoVerdict == Count ? GetMessageText(MNoEngineVerdict)
-                                : FormatText(GetMessageText(MReportDetections), Tally.Detected,
-                                             Count));
+  Line(Tally.NoVerdict == Count
+           ? GetMessageText(MNoEngineVerdict)
+           : FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
   Line(Separator);
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);

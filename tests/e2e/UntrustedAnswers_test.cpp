@@ -75,8 +75,7 @@ TEST(UntrustedAnswers, AReportAboutAnotherFileIsAnErrorOfItsFileInARun) {
 
   const TRun Run = Check.Menu(L"one.exe", L"Esc");
 
-  const std::wstring Error =
-      FormatText(Msg(MResultError), Msg(MForeignReport)).substr(0, 30);
+  const std::wstring Error = FormatText(Msg(MResultError), Msg(MForeignReport)).substr(0, 30);
   EXPECT_EQ(Run.StepsShowing(Error) > 0, true) << WideToUtf8(Run.Transcript);
   EXPECT_FALSE(Run.Shows(L"2/3")) << "no file's row shows the other file's counts";
   EXPECT_TRUE(NothingRemembered(Check));
@@ -118,8 +117,8 @@ TEST(UntrustedAnswers, AReportWithoutEnginesSaysNoEngineGaveAVerdictAndIsNotReme
 
     EXPECT_TRUE(Run.Shows(FormatText(Msg(MSummaryNoVerdict), ThreeEngineDateText())))
         << WideToUtf8(Run.Transcript);
-    EXPECT_TRUE(Run.Shows(FormatText(Msg(MReportDialogTitleNoVerdict), Msg(MTitle),
-                                     std::wstring(L"silent.exe"))));
+    EXPECT_TRUE(Run.Shows(
+        FormatText(Msg(MReportDialogTitleNoVerdict), Msg(MTitle), std::wstring(L"silent.exe"))));
     EXPECT_FALSE(Run.Shows(L"0/0"));
     EXPECT_TRUE(NothingRemembered(Check));
   }

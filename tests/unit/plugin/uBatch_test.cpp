@@ -120,10 +120,10 @@ TEST(ReportStore, RoundTripAgeAndDamage) {
   EXPECT_FALSE(Store.Find(WideSha, 0, T0)) << "an age of 0 reuses nothing";
   EXPECT_FALSE(Store.Find(WideSha, 3600, T0 - 1)) << "saved in the future";
 
-  for (const std::string& Damage : std::vector<std::string>{"", "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000,", "[]",
-                                   "{\"far_plugin_format\":\"1\",\"far_plugin_saved\":1800000000}",
-                                   "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000}",
-                                   std::string(100000, '[')}) {
+  for (const std::string& Damage : std::vector<std::string>{
+           "", "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000,", "[]",
+           "{\"far_plugin_format\":\"1\",\"far_plugin_saved\":1800000000}",
+           "{\"far_plugin_format\":1,\"far_plugin_saved\":1800000000}", std::string(100000, '[')}) {
     std::ofstream(PathFromText(Store.FileOf(WideSha)), std::ios::trunc) << Damage;
     EXPECT_FALSE(Store.Find(WideSha, 3600, T0)) << Damage.substr(0, 40);
   }

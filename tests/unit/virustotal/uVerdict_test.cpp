@@ -67,8 +67,8 @@ TEST(Verdicts, OneStrictReadingForBothInterfaces) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const auto Report = Case.Version == 2 ? V2({{"Engine", Case.Engine}})
-                                          : V3Results({{"Engine", Case.Engine}});
+    const auto Report =
+        Case.Version == 2 ? V2({{"Engine", Case.Engine}}) : V3Results({{"Engine", Case.Engine}});
     ASSERT_EQ(Report->GetCount(), 1);
     const IVirusTotalReportItem& Item = *Report->GetItem(0);
     EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected);
@@ -84,12 +84,9 @@ TEST(Verdicts, AReportOfNoEnginesHoldsNoVerdictAndIsNotRemembered) {
   vt::test::ScratchDir Dir;
   const TReportStore Store(PathText(Dir.Path() / "Reports"));
   const std::vector<std::pair<const char*, std::shared_ptr<IVirusTotalReport>>> Empty = {
-      {"v2 without scans", V2(nullptr)},
-      {"v2 scans {}", V2(json::object())},
-      {"v2 scans []", V2(json::array())},
-      {"v3 results null", V3Results(nullptr)},
-      {"v3 results []", V3Results(json::array())},
-      {"v3 results {}", V3Results(json::object())},
+      {"v2 without scans", V2(nullptr)},           {"v2 scans {}", V2(json::object())},
+      {"v2 scans []", V2(json::array())},          {"v3 results null", V3Results(nullptr)},
+      {"v3 results []", V3Results(json::array())}, {"v3 results {}", V3Results(json::object())},
   };
   for (const auto& [Name, Report] : Empty) {
     SCOPED_TRACE(Name);
@@ -102,8 +99,7 @@ TEST(Verdicts, AReportOfNoEnginesHoldsNoVerdictAndIsNotRemembered) {
   EXPECT_FALSE(HasEngineVerdict(*Timeouts)) << "engines that all gave none";
   EXPECT_FALSE(Store.Save(*Timeouts, 1800000000));
 
-  EXPECT_EQ(V3File({{"sha256", Sha}, {"last_analysis_date", 1700000000}})->GetStatus(),
-            vtsNotFound)
+  EXPECT_EQ(V3File({{"sha256", Sha}, {"last_analysis_date", 1700000000}})->GetStatus(), vtsNotFound)
       << "a date but no results";
   EXPECT_EQ(V3File(nullptr)->GetStatus(), vtsNotFound) << "no attributes";
 }
