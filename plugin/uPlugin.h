@@ -49,9 +49,11 @@ public:
   bool CheckFileData(const std::wstring& FileName, TFileData& Data, bool SkipLookup);
   std::shared_ptr<IVirusTotalReport> ObtainReport(TFileData& Data, bool SkipLookup);
   // Sha256: the file's, when Resource is not it (a scan or analysis id); an answer about another
-  // file ends the request after a box naming both.
-  std::shared_ptr<IVirusTotalReport> RetrieveReport(const std::wstring& Resource,
-                                                    const std::wstring& Sha256 = L"");
+  // file ends the request after a box naming both. NotFound, when given, receives the service's
+  // "not found" answer.
+  std::shared_ptr<IVirusTotalReport>
+  RetrieveReport(const std::wstring& Resource, const std::wstring& Sha256 = L"",
+                 std::shared_ptr<IVirusTotalReport>* NotFound = nullptr);
   // Both give the service's "not found" answer as it is (for ReportOfScan to tell the user), and
   // none only when the user gave up a refused request.
   std::shared_ptr<IVirusTotalScan> RequestRescan(const std::wstring& Resource);

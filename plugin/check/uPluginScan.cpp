@@ -13,6 +13,7 @@
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
+#include "plugin/service/uVirusTotalV3.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -305,11 +306,18 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
     Digest = TSha256::ToHex(Sha256.Final());
   }
 
-  std::shared_ptr<IVirusTotalReport> Report;
+  std::shared_ptr<IVirusTotalReport> Report, Unknown;
   if (!SkipLookup)
-    Report = RetrieveReport(Digest);
+    Report = RetrieveReport(Digest, L"", &Unknown);
   if (Report)
     return Report;
+  // A file the service holds but has not analysed: its own copy is analysed, nothing is sent.
+  // Only when the service will not do that does the file go up (as the upload policy allows).
+  if (const auto* Held = dynamic_cast<const TVirusTotalV3Report*>(Unknown.get());
+      Held && Held->IsHeldNotAnalysed())
+    if (std::shared_ptr<IVirusTotalScan> Scan = RequestRescan(Digest);
+        Scan && Scan->GetStatus() == vtsReady && !Scan->GetScanId().empty())
+      return ReportOfScan(Scan, Digest);
 
   // The limit taken when the file was read decided whether its bytes were kept; it is the one
   // in force for the whole request (and a malformed limit text is reported once).
@@ -361,14 +369,16 @@ TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan, const std::w
   return Report;
 }
 
-std::shared_ptr<IVirusTotalReport> TPlugin::RetrieveReport(const std::wstring& Resource,
-                                                           const std::wstring& Sha256) {
+std::shared_ptr<IVirusTotalReport>
+TPlugin::RetrieveReport(const std::wstring& Resource, const std::wstring& Sha256,
+                        std::shared_ptr<IVirusTotalReport>* NotFound) {
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
   std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
   std::shared_ptr<IVirusTotalReport> Report = RepeatRequest<IVirusTotalReport>(
-      *this, Retrieving, [&] { return Client->GetFileReport(Resource); });
+      *this, Retrieving, [&] { return Client->GetFileReport(Resource); },
+      [this](const std::exception& E) { return HandleServiceError(E); }, NotFound);
   // A report is this file's only when everything it names is this file.
   const std::wstring& Asked = Sha256.empty() ? Resource : Sha256;
   if (Report)

@@ -72,6 +72,9 @@ public:
   // "" when it gives none.
   std::wstring AnsweredId() const;
   bool IsAnalysis() const { return Source == TSource::Analysis; }
+  // A file the service holds but has not analysed (no results): its copy can be analysed
+  // without an upload.
+  bool IsHeldNotAnalysed() const { return Source == TSource::File && Status == vtsNotFound; }
 
 private:
   // Status and items; Read: the results read apart, if they were.

@@ -81,9 +81,9 @@ TEST(UntrustedAnswers, AReportAboutAnotherFileIsAnErrorOfItsFileInARun) {
   EXPECT_TRUE(NothingRemembered(Check));
 }
 
-// The service holds the file but has not analysed it: there is nothing to wait for, so the file
-// goes up (the upload policy allows it here) and its analysis is what is polled.
-TEST(UntrustedAnswers, AFileObjectWithoutAttributesIsUploadedNotPolled) {
+// The service holds the file but has not analysed it: there is nothing to wait for. Its copy is
+// analysed (nothing is uploaded), and that analysis is what is polled.
+TEST(UntrustedAnswers, AFileObjectWithoutAttributesIsAnalysedNotPolled) {
   const std::string Content = "a file the service holds but never analysed";
   vt::test::ScratchDir Known;
   TCheck Check({"--known", KnownReportFile(Known, Content, ThreeEngineReport())});
@@ -93,11 +93,12 @@ TEST(UntrustedAnswers, AFileObjectWithoutAttributesIsUploadedNotPolled) {
 
   const TRun Run = Check.Menu(L"held.exe", L"Esc");
 
-  EXPECT_EQ(RequestsStarting(Check, "GET /api/v3/files/" + Sha256Hex(Content)), 1u)
-      << WideToUtf8(Run.Transcript);
-  EXPECT_EQ(RequestsStarting(Check, "POST /api/v3/files"), 1u);
+  const std::string Sha = Sha256Hex(Content);
+  EXPECT_EQ(RequestsStarting(Check, "GET /api/v3/files/" + Sha), 1u) << WideToUtf8(Run.Transcript);
+  EXPECT_EQ(RequestsStarting(Check, "POST /api/v3/files/" + Sha + "/analyse"), 1u);
+  EXPECT_EQ(RequestsStarting(Check, "POST /api/v3/files "), 0u) << "nothing uploaded";
   EXPECT_GE(RequestsStarting(Check, "GET /api/v3/analyses/"), 1u);
-  EXPECT_TRUE(Run.Shows(Msg(MRescan))) << "the report of the upload's analysis";
+  EXPECT_TRUE(Run.Shows(Msg(MRescan))) << "the report of the analysis";
 }
 
 // Engines listed as {} (and v2's "ready" without any) give no verdict to count: the dialog says
