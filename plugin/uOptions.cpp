@@ -66,6 +66,16 @@ void TOptions::SetMaxFileSizeStr(const std::wstring& Value) {
   CachedMaxFileSize = -1;
 }
 
+int32_t TOptions::GetUploadPolicy() const noexcept {
+  // Unknown: the file stays private unless the user says otherwise.
+  return UploadPolicy == upAutomatic || UploadPolicy == upNever ? UploadPolicy : upAsk;
+}
+
+void TOptions::SetUploadPolicy(int32_t Value) {
+  if (Value != GetUploadPolicy())
+    UpdateInteger(UploadPolicy, Value);
+}
+
 void TOptions::Load() {
   if (!Open(L"", false))
     return;
@@ -88,7 +98,7 @@ void TOptions::Load() {
   SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
   SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
   SetProxy(ReadString(KeyProxy, Proxy));
-  SetUploadPolicy(Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), upAutomatic, upNever));
+  UpdateInteger(UploadPolicy, Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), INT32_MIN, INT32_MAX));
   SetRequestsPerMinute(
       Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
   SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));

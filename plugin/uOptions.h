@@ -37,10 +37,12 @@ public:
   // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy.
   const std::wstring& GetProxy() const noexcept { return Proxy; }
   void SetProxy(const std::wstring& Value) { UpdateString(Proxy, Value); }
-  // What happens to a file the service does not know yet.
+  // What happens to a file the service does not know yet. A stored value this version does not
+  // know (edited by hand, or from a later version) reads as upAsk, and is written back as it was
+  // until another policy is chosen.
   enum TUploadPolicy : int32_t { upAutomatic = 0, upAsk = 1, upNever = 2 };
-  int32_t GetUploadPolicy() const noexcept { return UploadPolicy; }
-  void SetUploadPolicy(int32_t Value) { UpdateInteger(UploadPolicy, Value); }
+  int32_t GetUploadPolicy() const noexcept;
+  void SetUploadPolicy(int32_t Value);
   // Requests a run over several files may send per minute; 0 = no limit.
   int32_t GetRequestsPerMinute() const noexcept { return RequestsPerMinute; }
   void SetRequestsPerMinute(int32_t Value) { UpdateInteger(RequestsPerMinute, Value); }

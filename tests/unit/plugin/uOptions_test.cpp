@@ -95,8 +95,9 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
       {L"ApiVersion", 3, &TOptions::GetApiVersion, 3},
       {L"ApiVersion", 7, &TOptions::GetApiVersion, 2},
       {L"UploadPolicy", 1, &TOptions::GetUploadPolicy, TOptions::upAsk},
-      {L"UploadPolicy", -4, &TOptions::GetUploadPolicy, TOptions::upAutomatic},
-      {L"UploadPolicy", 9, &TOptions::GetUploadPolicy, TOptions::upNever},
+      // A policy this version does not know asks: the file stays private unless the user agrees.
+      {L"UploadPolicy", -1, &TOptions::GetUploadPolicy, TOptions::upAsk},
+      {L"UploadPolicy", 5, &TOptions::GetUploadPolicy, TOptions::upAsk},
       {L"RequestsPerMinute", -1, &TOptions::GetRequestsPerMinute, 0},
       {L"CacheHours", 0, &TOptions::GetCacheHours, 0},
   };
@@ -108,6 +109,20 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
   Host.Settings[L""][L"Proxy"] = {FST_STRING, 0, L"http://127.0.0.1:3128"};
   Options.Load();
   EXPECT_EQ(Options.GetProxy(), L"http://127.0.0.1:3128");
+}
+
+TEST_F(OptionsTest, UnknownStoredUploadPolicyIsWrittenBackAsItWasUntilAnotherIsChosen) {
+  Host.Settings[L""][L"UploadPolicy"] = {FST_QWORD, static_cast<uint64_t>(int64_t{-1}), L""};
+  TOptions Options;
+  Options.Load();
+  Options.SetUploadPolicy(TOptions::upAsk); // what the dialog shows for it: no change
+  EXPECT_FALSE(Options.IsModified());
+  Options.SetApiKey(L"other");
+  Options.Save(false);
+  EXPECT_EQ(static_cast<int64_t>(Host.Settings[L""][L"UploadPolicy"].Number), -1);
+  Options.SetUploadPolicy(TOptions::upNever);
+  Options.Save(false);
+  EXPECT_EQ(Host.Settings[L""][L"UploadPolicy"].Number, 2u);
 }
 
 TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
