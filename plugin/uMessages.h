@@ -117,6 +117,13 @@ enum TMessage : int {
   MNotUploaded = 112,
   MUploadsOff = 113,
   MOpenSettings = 114, // button of the box for a missing API key
+  MSizeEmpty = 115,    // size limit text: nothing typed
+  MSizeAllowed = 116,  // size limit text: what it may be
+  MServiceTooLargeFramed = 117, // %s file name, %lld the upload's body, %lld the service's limit
+  MReportListTitle = 118,       // the report dialog's list
+  MResultsListTitle = 119,      // the results list
+  MResultNotFound = 120,        // results: a name that names no file
+  MBatchUploadTotal = 121,      // %s: the unknown files' size together
 };
 
-inline constexpr int MessageCount = 115;
+inline constexpr int MessageCount = 122;

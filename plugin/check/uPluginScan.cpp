@@ -228,9 +228,13 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
     // Only a file within the upload limit may have to be sent, so only such a file is kept in
-    // memory; any file is hashed block by block while the block is fresh.
-    Data.UploadLimit = Options().MaxFileSize();
-    const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(Data.UploadLimit, 0));
+    // memory; any file is hashed block by block while the block is fresh. A malformed limit is
+    // told only when the limit is needed (the service does not know the file): until then the
+    // 32 MiB it stands for decides.
+    const std::optional<int64_t> Limit = Options().QuietMaxFileSize();
+    Data.UploadLimit = Limit.value_or(-1);
+    const bool Keep = Size <= static_cast<std::uint64_t>(
+                                  std::max<int64_t>(Limit.value_or(TOptions::DefaultMaxFileSize), 0));
     try {
       ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
         ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
