@@ -77,12 +77,20 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
 bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
   if (Values.empty())
     return false;
+  // The first argument is the file; further ones make a run over several files only when each
+  // of them names one, as on the command line (a macro may pass other values after the file).
   if (Values.size() > 1) {
     std::vector<std::wstring> Names;
     for (const TFarVariant& Value : Values)
-      if (const std::wstring Name = Value.ToText(); !Name.empty())
+      if (const std::wstring Name = Value.ToText(); !Name.empty() && !HasWildcards(Name))
         Names.push_back(Name);
-    return ScanFiles(ResolveNames(Names));
+    if (Names.size() == Values.size()) {
+      const std::vector<std::wstring> Paths = ResolveNames(Names);
+      TFileEntry Entry;
+      if (std::all_of(Paths.begin(), Paths.end(),
+                      [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); }))
+        return ScanFiles(Paths);
+    }
   }
   const std::wstring Text = Values[0].ToText();
   if (Text.empty() || IsRelativePath(Text))
@@ -162,8 +170,9 @@ std::vector<std::wstring> TPlugin::ResolveNames(const std::vector<std::wstring>&
 }
 
 bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text) {
-  // Several names are meant only when each of them names a file: a name with blanks typed
-  // without quotes ("my file.txt", or a panel item in another case) stays one name.
+  // Several names are meant when each of them names a file, or some do and the whole text does
+  // not: a name with blanks typed without quotes ("my file.txt", or a panel item in another
+  // case) stays one name. A name that names nothing is a row of the results saying so.
   std::vector<std::wstring> Paths;
   if (HasWildcards(Text)) {
     Paths = ResolveNames(SplitFileNames(Typed));
@@ -173,9 +182,12 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
       return false;
     Paths = ResolveNames(Names);
     TFileEntry Entry;
-    for (const std::wstring& Path : Paths)
-      if (!FindFileEntry(Path, Entry))
-        return false;
+    const auto Found = std::count_if(Paths.begin(), Paths.end(), [&Entry](const std::wstring& Path) {
+      return FindFileEntry(Path, Entry);
+    });
+    if (Found == 0 ||
+        (static_cast<size_t>(Found) < Paths.size() && FindFileEntry(ResolveNames({Text})[0], Entry)))
+      return false;
   }
   if (Paths.size() == 1)
     ScanFile(Paths[0]);

@@ -82,8 +82,7 @@ void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
   Show(Phase, &Item, L"", Index == 0);
   TFileEntry Entry;
   if (!FindFileEntry(Item.Path, Entry)) {
-    Item.State = TBatchItem::Failed;
-    Item.Error = Msg(MFileNotFound);
+    Item.State = TBatchItem::NotFound;
     return;
   }
   if (Entry.Directory || Entry.Size == 0) {

@@ -79,6 +79,8 @@ std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
     return GetMessageText(MResultNothing);
   case TBatchItem::Failed:
     return FormatText(GetMessageText(MResultError), Item.Error);
+  case TBatchItem::NotFound:
+    return GetMessageText(MResultNotFound);
   case TBatchItem::Pending:
   case TBatchItem::NotChecked:
     break;

@@ -198,4 +198,28 @@ TEST_F(Batch, CommandLineMaskAndMacroArgumentsMakeOneRun) {
   ASSERT_NE(ResultsList(Macro), nullptr) << WideToUtf8(Macro.Transcript);
 }
 
+// A name that names nothing is a row of the run saying so: the other files are still checked,
+// and no box stands for the whole line.
+TEST_F(Batch, CommandLineNamesAMissingFileInTheResults) {
+  const TRun Run = Check.CommandLine(L"vt:a-known.txt gone.txt b-known.txt", L"Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, FormatText(Msg(MResultsSummary), 3, 0, 2, 1)));
+  EXPECT_NE(RowOf(*List, L"gone.txt").find(Msg(MResultNotFound)), std::wstring::npos);
+  EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+}
+
+// Only the first argument of a macro is the file, unless every one of them names a file.
+TEST_F(Batch, MacroArgumentsMakeARunOnlyWhenEachNamesAFile) {
+  const TRun Single = Check.Macro({L"a-known.txt", L"i:42"}, L"Esc");
+  EXPECT_EQ(ResultsList(Single), nullptr) << WideToUtf8(Single.Transcript);
+  EXPECT_TRUE(Single.Shows(Msg(MRescan))) << WideToUtf8(Single.Transcript);
+
+  const TRun Missing = Check.Macro({L"gone.txt", L"a-known.txt"}, L"Enter");
+  EXPECT_EQ(ResultsList(Missing), nullptr) << WideToUtf8(Missing.Transcript);
+  ASSERT_EQ(Missing.Boxes().size(), 1u) << WideToUtf8(Missing.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], Msg(MFileNotFound)));
+  EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], L"gone.txt"));
+}
+
 } // namespace
