@@ -191,6 +191,7 @@ TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {
 void TReportDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();
   SetSearchLabelText(GetMessageText(MSearch));
+  List()->SetText(GetMessageText(MReportListTitle));
 }
 
 void TReportDialog::BuildDialog() {

@@ -222,4 +222,33 @@ TEST_F(Batch, MacroArgumentsMakeARunOnlyWhenEachNamesAFile) {
   EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], L"gone.txt"));
 }
 
+// Both lists take their titles from the language file; a file with detections is marked "!" in
+// the results as an engine is in the report.
+TEST(BatchLists, TitledFromTheLanguageFileWithDetectionsMarked) {
+  vt::test::ScratchDir Known;
+  const std::string Detected = "a file two engines of three detect\n";
+  TCheck Check({"--known", KnownReportFile(Known, Detected, ThreeEngineReport()), "--know",
+                Known.Write("clean", KnownA).string()});
+  Check.Set("RequestsPerMinute", 0);
+  Check.AddFile("bad.txt", Detected);
+  Check.AddFile("clean.txt", KnownA);
+  Check.Selected = {L"bad.txt", L"clean.txt"};
+
+  const TRun Run = Check.Menu(L"", L"Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, L" " + Msg(MResultsListTitle) + L" "));
+  EXPECT_NE(RowOf(*List, L"bad.txt").find(L"! bad.txt"), std::wstring::npos)
+      << WideToUtf8(RowOf(*List, L"bad.txt"));
+  EXPECT_NE(RowOf(*List, L"clean.txt").find(L"  clean.txt"), std::wstring::npos);
+
+  Check.Selected.clear();
+  const TRun Report = Check.Menu(L"bad.txt", L"Esc");
+  EXPECT_TRUE(Report.Shows(L" " + Msg(MReportListTitle) + L" ")) << WideToUtf8(Report.Transcript);
+  Check.Language = L"Russian";
+  const TRun Russian = Check.Menu(L"bad.txt", L"Esc");
+  for (const TRun* Shown : {&Run, &Report, &Russian})
+    EXPECT_FALSE(Shown->Shows(L" Values ")) << WideToUtf8(Shown->Transcript);
+}
+
 } // namespace
