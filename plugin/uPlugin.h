@@ -19,6 +19,10 @@ class TFileData;
 struct TBatchItem;
 class TReportDialog;
 
+// A size for people: 1536 -> "1.5 KB", 33554432 -> "32 MB" (one decimal at most, none when it
+// is 0), in the language file's units.
+std::wstring SizeText(int64_t Size);
+
 class TPlugin : public TFarPlugin {
 public:
   TPlugin();
