@@ -99,23 +99,26 @@ bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
 }
 
 bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
-  const TFarPanel Panel(ActivePanel, true);
-  int Index = -1;
+  // A name is looked for among all the items; the file under the cursor is the one item fetched.
+  const TFarPanel Panel(ActivePanel, !FileName.empty());
+  const TFarPanel::TItem* Found = nullptr;
+  std::unique_ptr<TFarPanel::TItem> Current;
   if (!FileName.empty()) {
-    for (int i = 0; i < Panel.ItemCount() && Index < 0; ++i)
+    for (int i = 0; i < Panel.ItemCount() && !Found; ++i)
       if (Panel.Items(i).FileName() == FileName)
-        Index = i;
-    for (int i = 0; i < Panel.ItemCount() && Index < 0; ++i)
+        Found = &Panel.Items(i);
+    for (int i = 0; i < Panel.ItemCount() && !Found; ++i)
       if (LocaleSameText(Panel.Items(i).FileName(), FileName))
-        Index = i;
-  } else if (Panel.CurrentItem() < static_cast<std::size_t>(Panel.ItemCount())) {
-    Index = static_cast<int>(Panel.CurrentItem());
+        Found = &Panel.Items(i);
+  } else {
+    Current = Panel.LoadItem(Panel.CurrentItem());
+    Found = Current.get();
   }
 
   std::wstring Path;
   bool HasPath = false;
-  if (Index >= 0 && Index < Panel.ItemCount()) {
-    const std::wstring& Name = Panel.Items(Index).FileName();
+  if (Found) {
+    const std::wstring& Name = Found->FileName();
     if ((Panel.Flags() & PFLAGS_PLUGIN) == 0) {
       Path =
           Panel.Directory().empty() ? Name : IncludeTrailingPathDelimiter(Panel.Directory()) + Name;
@@ -127,7 +130,7 @@ bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
   }
   // A name that is no item of a folder panel (a relative path such as "sub/a.txt" or "..\\x", or
   // a file the panel does not list) names a file in the panel's folder.
-  if (!HasPath && Index < 0 && !FileName.empty() && (Panel.Flags() & PFLAGS_PLUGIN) == 0 &&
+  if (!HasPath && !Found && !FileName.empty() && (Panel.Flags() & PFLAGS_PLUGIN) == 0 &&
       !Panel.Directory().empty()) {
     Path = InPanelFolder(Panel.Directory(), FileName);
     HasPath = true;
@@ -200,13 +203,16 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
 }
 
 bool TPlugin::ScanPanelSelection() {
-  const TFarPanel Panel(true, true);
+  // The host counts and hands out the selected items itself: a folder of 50,000 files with two
+  // selected costs two item requests, not 50,000.
+  const TFarPanel Panel(true, false);
   const bool Plugin = (Panel.Flags() & PFLAGS_PLUGIN) != 0;
   if (!Plugin || (Panel.Flags() & PFLAGS_REALNAMES) != 0) {
     std::vector<std::wstring> Selected;
     bool Folder = false;
-    for (int i = 0; i < Panel.ItemCount(); ++i) {
-      const TFarPanel::TItem& Item = Panel.Items(i);
+    for (const auto& Loaded : Panel.LoadSelectedItems()) {
+      const TFarPanel::TItem& Item = *Loaded;
+      // Without a selection the host gives the item under the cursor, not marked selected.
       if ((Item.Flags() & PPIF_SELECTED) == 0 || Item.FileName() == L"..")
         continue;
       Folder = Folder || (Item.FileAttributes() & FILE_ATTRIBUTE_DIRECTORY) != 0;

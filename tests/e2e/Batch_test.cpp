@@ -251,4 +251,30 @@ TEST(BatchLists, TitledFromTheLanguageFileWithDetectionsMarked) {
     EXPECT_FALSE(Shown->Shows(L" Values ")) << WideToUtf8(Shown->Transcript);
 }
 
+// The selection comes from the host as the selection: a large folder costs no request per item,
+// with files selected or with only the file under the cursor.
+TEST_F(Batch, ALargePanelIsNotWalkedForItsSelection) {
+  for (int i = 0; i < 3000; ++i)
+    Check.AddFile("filler-" + std::to_string(i) + ".txt", "");
+  struct TCase {
+    std::vector<std::wstring> Selected;
+    size_t SelectedCalls, ItemCalls;
+  };
+  for (const TCase& Case : {TCase{{L"a-known.txt", L"b-known.txt"}, 2, 0}, TCase{{}, 1, 1}}) {
+    SCOPED_TRACE(Case.Selected.size());
+    Check.Selected = Case.Selected;
+    size_t SelectedCalls = 0, ItemCalls = 0;
+    const TRun Run = Check.Run(L"a-known.txt", L"Esc", [&](FarHost& Host) {
+      Host.OpenFromMenu();
+      SelectedCalls = Host.PanelControlCalls(FCTL_GETSELECTEDPANELITEM);
+      ItemCalls = Host.PanelControlCalls(FCTL_GETPANELITEM);
+    });
+    EXPECT_TRUE(Run.Shows(Case.Selected.empty() ? Msg(MRescan) : Msg(MResultsListTitle)))
+        << WideToUtf8(Run.Transcript);
+    // Each item is asked for twice: its size first, then the item itself.
+    EXPECT_EQ(SelectedCalls, 2 * Case.SelectedCalls);
+    EXPECT_EQ(ItemCalls, 2 * Case.ItemCalls);
+  }
+}
+
 } // namespace
