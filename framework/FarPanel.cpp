@@ -18,9 +18,9 @@ std::unique_ptr<std::byte[]> HostBuffer(std::size_t& Size, std::size_t RecordSiz
 
 } // namespace
 
-TFarPanel::TItem::TItem(const TFarPanel& Panel, int Index) : FPanel(Panel), FIndex(Index) {
-  const std::intptr_t Needed =
-      StartupInfo().PanelControl(FPanel.Handle(), FCTL_GETPANELITEM, Index, nullptr);
+TFarPanel::TItem::TItem(const TFarPanel& Panel, int Index, FILE_CONTROL_COMMANDS Command)
+    : FPanel(Panel), FIndex(Index) {
+  const std::intptr_t Needed = StartupInfo().PanelControl(FPanel.Handle(), Command, Index, nullptr);
   if (Needed <= 0)
     return;
   std::size_t Size = static_cast<std::size_t>(Needed);
@@ -28,7 +28,7 @@ TFarPanel::TItem::TItem(const TFarPanel& Panel, int Index) : FPanel(Panel), FInd
   auto* Item = reinterpret_cast<PluginPanelItem*>(Buffer.get());
   FarGetPluginPanelItem Request{sizeof(FarGetPluginPanelItem), Size, Item};
   // A refusal here leaves the zero-filled buffer, so the item simply stays empty.
-  StartupInfo().PanelControl(FPanel.Handle(), FCTL_GETPANELITEM, Index, &Request);
+  StartupInfo().PanelControl(FPanel.Handle(), Command, Index, &Request);
   FCreationTime = Item->CreationTime;
   FLastAccessTime = Item->LastAccessTime;
   FLastWriteTime = Item->LastWriteTime;
@@ -56,6 +56,7 @@ TFarPanel::TFarPanel(bool Active, bool LoadItems) {
   FOwnerGuid = Info.OwnerGuid;
   FFlags = Info.Flags;
   FPanelRect = Info.PanelRect;
+  FItemsNumber = Info.ItemsNumber;
   FSelectedItemsNumber = Info.SelectedItemsNumber;
   FCurrentItem = Info.CurrentItem;
   FTopPanelItem = Info.TopPanelItem;
@@ -91,4 +92,20 @@ const TFarPanel::TItem& TFarPanel::Items(int Index) const {
   if (Index < 0 || Index >= ItemCount())
     throw EListError(FormatText(L"List index out of bounds (%d)", Index));
   return *FItems[static_cast<std::size_t>(Index)];
+}
+
+std::unique_ptr<TFarPanel::TItem> TFarPanel::LoadItem(std::size_t Index) const {
+  if (FHandle == nullptr || Index >= FItemsNumber)
+    return nullptr;
+  return std::make_unique<TItem>(*this, static_cast<int>(Index));
+}
+
+std::vector<std::unique_ptr<TFarPanel::TItem>> TFarPanel::LoadSelectedItems() const {
+  std::vector<std::unique_ptr<TItem>> Selected;
+  if (FHandle == nullptr)
+    return Selected;
+  for (std::size_t I = 0; I < FSelectedItemsNumber && I < FItemsNumber; ++I)
+    Selected.push_back(
+        std::make_unique<TItem>(*this, static_cast<int>(I), FCTL_GETSELECTEDPANELITEM));
+  return Selected;
 }

@@ -15,8 +15,9 @@ class TFarPanel : public TFarCommonModule {
 public:
   class TItem {
   public:
-    // Fetches the item at Index of Panel from the host.
-    TItem(const TFarPanel& Panel, int Index);
+    // Fetches the item at Index of Panel from the host (FCTL_GETPANELITEM), or with
+    // FCTL_GETSELECTEDPANELITEM the Index-th selected one.
+    TItem(const TFarPanel& Panel, int Index, FILE_CONTROL_COMMANDS Command = FCTL_GETPANELITEM);
     TItem(const TItem&) = delete;
     TItem& operator=(const TItem&) = delete;
 
@@ -67,6 +68,13 @@ public:
   int ItemCount() const { return static_cast<int>(FItems.size()); }
   // The item at Index in panel order; EListError outside 0 to ItemCount - 1.
   const TItem& Items(int Index) const;
+  // The number of items the panel holds, loaded or not.
+  std::size_t ItemsNumber() const { return FItemsNumber; }
+  // One item fetched now, in panel order; none outside 0 to ItemsNumber - 1 or without a panel.
+  std::unique_ptr<TItem> LoadItem(std::size_t Index) const;
+  // The selected items fetched now, SelectedItemsNumber of them, without walking the panel: with
+  // nothing selected the host gives the item under the cursor, without PPIF_SELECTED.
+  std::vector<std::unique_ptr<TItem>> LoadSelectedItems() const;
 
   HANDLE PluginHandle() const { return FPluginHandle; }
   const GUID& OwnerGuid() const { return FOwnerGuid; }
@@ -93,6 +101,7 @@ private:
   GUID FOwnerGuid{};
   std::uint64_t FFlags = 0;
   RECT FPanelRect{};
+  std::size_t FItemsNumber = 0;
   std::size_t FSelectedItemsNumber = 0;
   std::size_t FCurrentItem = 0;
   std::size_t FTopPanelItem = 0;

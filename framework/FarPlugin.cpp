@@ -70,10 +70,13 @@ const PluginStartupInfo& TFarModule::StartupInfo() {
 
 const GUID* TFarModule::PluginGuidPtr() {
   // The host keeps the pointer only for the duration of the call, but callers pass it along in
-  // structures; one stable copy per library serves them all.
-  static GUID Guid{};
-  Guid = Plugin().GetGuid();
-  return &Guid;
+  // structures; the plugin object's copy stays put. Nothing is written here: a worker asking the
+  // host for ACTL_SYNCHRO reads it while the main thread may be doing the same.
+  return &Plugin().HostGuid;
+}
+
+const wchar_t* TFarModule::PluginHelpTopic() {
+  return Plugin().DefaultHelpTopic();
 }
 
 void TFarModule::Log(const std::wstring& Line) {
@@ -87,6 +90,7 @@ std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
 void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
   if (Registered())
     throw EFarPluginError(L"The plugin has already been initialized");
+  Instance->HostGuid = Instance->GetGuid();
   Registered() = std::move(Instance);
 }
 
@@ -109,6 +113,10 @@ VersionInfo TFarPlugin::GetMinFarVersion() {
 void TFarPlugin::Startup() {}
 
 void TFarPlugin::Exit() {}
+
+const wchar_t* TFarPlugin::DefaultHelpTopic() {
+  return nullptr;
+}
 
 bool TFarPlugin::Configure(const GUID*) {
   return false;

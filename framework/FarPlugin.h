@@ -34,6 +34,8 @@ public:
   virtual bool Configure(const GUID* Guid);
   virtual void WriteLog(const std::wstring& Line);
   virtual std::wstring GetStandardMessage(TFarStandardMessage Kind);
+  // The help topic F1 opens in a box that names none (Message without a topic); none by default.
+  virtual const wchar_t* DefaultHelpTopic();
   virtual VersionInfo GetPluginVersion();
 
   // Registers the one plugin object; a second registration raises and keeps the first.
@@ -50,6 +52,9 @@ public:
   FarStandardFunctions StandardFunctions{};
   bool PluginInfoBuilt = false;
   PluginInfo CachedPluginInfo{};
+  // GetGuid's answer, taken once when the object is registered (on the thread that loads the
+  // library) and only read afterwards: host calls take a pointer to it from any thread.
+  GUID HostGuid{};
 
 private:
   // One answer to GetPluginInfoW with the arrays and HostString copies its record points to.

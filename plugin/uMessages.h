@@ -127,6 +127,13 @@ enum TMessage : int {
   MWaitedTooLong = 122,     // the deadline for a queued report; %d: the minutes waited
   MKeepWaiting = 123,       // ... its first button
   MFileUnreadable = 124,    // the name follows, then the system's reason
+  MSizeEmpty = 125,             // size limit text: nothing typed
+  MSizeAllowed = 126,           // size limit text: what it may be
+  MServiceTooLargeFramed = 127, // %s file name, %lld the upload's body, %lld the service's limit
+  MReportListTitle = 128,       // the report dialog's list
+  MResultsListTitle = 129,      // the results list
+  MResultNotFound = 130,        // results: a name that names no file
+  MBatchUploadTotal = 131,      // %s: the unknown files' size together
 };
 
-inline constexpr int MessageCount = 125;
+inline constexpr int MessageCount = 132;

@@ -1,10 +1,13 @@
 // TOptions: defaults, load and save through the settings store, and the size-limit parser.
 #include "plugin/uOptions.h"
 
-#include <cwchar>
+#include <algorithm>
 #include <limits>
 
+#include "platform/HttpProxy.h"
 #include "platform/SecretText.h"
+#include "platform/Text.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 
 namespace {
@@ -26,6 +29,24 @@ const wchar_t* const KeyMaxWaitMinutes = L"MaxWaitMinutes";
 // back to the nearest bound rather than used as it stands.
 int32_t Clamped(int64_t Value, int32_t Low, int32_t High) {
   return static_cast<int32_t>(Value < Low ? Low : Value > High ? High : Value);
+}
+
+// One prefix the host gives to a plugin: it takes a one-letter one for a drive and a device name
+// for the device, and never routes one that starts with a path separator.
+bool RoutablePrefix(const std::wstring& Prefix) {
+  if (Prefix.size() < 2 || Prefix[0] == L'/' || Prefix[0] == L'\\')
+    return false;
+  for (const wchar_t C : Prefix)
+    if (C <= L' ')
+      return false;
+  std::wstring Upper;
+  for (const wchar_t C : Prefix)
+    Upper += C >= L'a' && C <= L'z' ? static_cast<wchar_t>(C - L'a' + L'A') : C;
+  for (const wchar_t* Device : {L"CON", L"PRN", L"AUX", L"NUL"})
+    if (Upper == Device)
+      return false;
+  return !(Upper.size() == 4 && (Upper.starts_with(L"COM") || Upper.starts_with(L"LPT")) &&
+           Upper[3] >= L'1' && Upper[3] <= L'9');
 }
 
 // Closes the store on every way out of Load and Save.
@@ -68,6 +89,16 @@ void TOptions::SetMaxFileSizeStr(const std::wstring& Value) {
   CachedMaxFileSize = -1;
 }
 
+int32_t TOptions::GetUploadPolicy() const noexcept {
+  // Unknown: the file stays private unless the user says otherwise.
+  return UploadPolicy == upAutomatic || UploadPolicy == upNever ? UploadPolicy : upAsk;
+}
+
+void TOptions::SetUploadPolicy(int32_t Value) {
+  if (Value != GetUploadPolicy())
+    UpdateInteger(UploadPolicy, Value);
+}
+
 void TOptions::Load() {
   if (!Open(L"", false))
     return;
@@ -90,7 +121,8 @@ void TOptions::Load() {
   SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
   SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
   SetProxy(ReadString(KeyProxy, Proxy));
-  SetUploadPolicy(Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), upAutomatic, upNever));
+  UpdateInteger(UploadPolicy,
+                Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), INT32_MIN, INT32_MAX));
   SetRequestsPerMinute(
       Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
   SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));
@@ -151,7 +183,25 @@ int64_t TOptions::ParseFileSize(const std::wstring& Text, TSizeError& Error) {
       Error = {MSizeInvalidChar, Position};
     }
   }
+  // Nothing typed is no limit of 0 bytes (which would refuse every upload): it is asked for.
+  if (Error.Message < 0 && State == Start)
+    Error = {MSizeEmpty, 0};
   return Error.Message < 0 ? Value : DefaultMaxFileSize;
+}
+
+std::vector<std::wstring> TOptions::SizeErrorLines(const TSizeError& Error) {
+  const std::wstring Text = GetMessageText(Error.Message);
+  return {Error.Message == MSizeEmpty ? Text : FormatText(Text, Error.Position),
+          GetMessageText(MSizeAllowed)};
+}
+
+std::wstring SettingName(const std::wstring& Label) {
+  std::wstring Name = Label;
+  if (const size_t Amp = Name.find(L'&'); Amp != std::wstring::npos)
+    Name.erase(Amp, 1);
+  if (Name.ends_with(L":"))
+    Name.pop_back();
+  return Name;
 }
 
 int64_t TOptions::MaxFileSize() {
@@ -160,51 +210,43 @@ int64_t TOptions::MaxFileSize() {
   TSizeError Error;
   const int64_t Value = ParseFileSize(MaxFileSizeStr, Error);
   if (Error.Message >= 0) {
-    ShowError(FormatText(GetMessageText(Error.Message), Error.Position));
+    std::vector<std::wstring> Lines{GetMessageText(MTitle),
+                                    SettingName(GetMessageText(MOptMaxFileSize))};
+    for (const std::wstring& Line : SizeErrorLines(Error))
+      Lines.push_back(Line);
+    Lines.push_back(GetMessageText(MOK));
+    Message(Lines, FMSG_WARNING, 1, HelpMessages);
     return DefaultMaxFileSize;
   }
   CachedMaxFileSize = Value;
   return Value;
 }
 
+std::optional<int64_t> TOptions::QuietMaxFileSize() const {
+  if (CachedMaxFileSize >= 0)
+    return CachedMaxFileSize;
+  TSizeError Error;
+  const int64_t Value = ParseFileSize(MaxFileSizeStr, Error);
+  return Error.Message < 0 ? std::optional<int64_t>(Value) : std::nullopt;
+}
+
 bool TOptions::ValidCommandLinePrefix(const std::wstring& Prefix) {
-  return Prefix.size() >= 2 && Prefix.find(L':') == std::wstring::npos;
+  if (Prefix.empty())
+    return true;
+  size_t Start = 0;
+  for (;;) {
+    const size_t End = std::min(Prefix.find(L':', Start), Prefix.size());
+    if (!RoutablePrefix(Prefix.substr(Start, End - Start)))
+      return false;
+    if (End == Prefix.size())
+      return true;
+    Start = End + 1;
+  }
 }
 
 bool TOptions::ValidProxy(const std::wstring& Proxy) {
-  if (Proxy.empty() || Proxy == L"direct")
-    return true;
-  size_t Rest = 0;
-  for (const wchar_t* Scheme : {L"http://", L"https://"})
-    if (Proxy.starts_with(Scheme))
-      Rest = std::wcslen(Scheme);
-  if (Rest == 0)
-    return false;
-  std::wstring Address = Proxy.substr(Rest);
-  if (Address.ends_with(L"/"))
-    Address.pop_back();
-  const size_t Colon = Address.rfind(L':');
-  if (Colon == std::wstring::npos || Colon == 0)
-    return false;
-  const std::wstring Host = Address.substr(0, Colon);
-  const std::wstring Port = Address.substr(Colon + 1);
-  // A host name, an IPv4 address, or an IPv6 address in brackets.
-  const bool Bracketed = Host.size() > 2 && Host.front() == L'[' && Host.back() == L']';
-  for (size_t i = Bracketed ? 1 : 0; i < Host.size() - (Bracketed ? 1 : 0); ++i) {
-    const wchar_t C = Host[i];
-    const bool Allowed = (C >= L'a' && C <= L'z') || (C >= L'A' && C <= L'Z') ||
-                         (C >= L'0' && C <= L'9') || C == L'.' || C == L'-' ||
-                         (Bracketed && C == L':');
-    if (!Allowed)
-      return false;
-  }
-  if (Port.empty() || Port.size() > 5)
-    return false;
-  int Number = 0;
-  for (wchar_t C : Port) {
-    if (C < L'0' || C > L'9')
-      return false;
-    Number = Number * 10 + (C - L'0');
-  }
-  return Number >= 1 && Number <= 65535;
+  // What the transport takes, case-blind ("DIRECT", "HTTP://..."): a host name, an IPv4 address
+  // or a bracketed IPv6 one, and a port; no credentials (they would be stored in the clear) and
+  // no https:// proxy, which neither transport speaks.
+  return ParseHttpProxy(WideToUtf8(Proxy)).has_value();
 }

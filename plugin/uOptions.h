@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FarConfig.h"
 
@@ -37,10 +39,12 @@ public:
   // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy.
   const std::wstring& GetProxy() const noexcept { return Proxy; }
   void SetProxy(const std::wstring& Value) { UpdateString(Proxy, Value); }
-  // What happens to a file the service does not know yet.
+  // What happens to a file the service does not know yet. A stored value this version does not
+  // know (edited by hand, or from a later version) reads as upAsk, and is written back as it was
+  // until another policy is chosen.
   enum TUploadPolicy : int32_t { upAutomatic = 0, upAsk = 1, upNever = 2 };
-  int32_t GetUploadPolicy() const noexcept { return UploadPolicy; }
-  void SetUploadPolicy(int32_t Value) { UpdateInteger(UploadPolicy, Value); }
+  int32_t GetUploadPolicy() const noexcept;
+  void SetUploadPolicy(int32_t Value);
   // Requests a run over several files may send per minute; 0 = no limit.
   int32_t GetRequestsPerMinute() const noexcept { return RequestsPerMinute; }
   void SetRequestsPerMinute(int32_t Value) { UpdateInteger(RequestsPerMinute, Value); }
@@ -55,6 +59,9 @@ public:
   // The size limit in bytes. A malformed text is reported in a warning box (with the position
   // of the offending character) every time it is evaluated, and 32 MiB is used instead.
   int64_t MaxFileSize();
+  // The size limit in bytes when its text is well-formed; none, without a word, when it is not
+  // (MaxFileSize says why when the limit is needed).
+  std::optional<int64_t> QuietMaxFileSize() const;
 
   static constexpr int64_t DefaultMaxFileSize = 33554432;
 
@@ -72,12 +79,16 @@ public:
     int Message = -1;
     int Position = 0;
   };
-  // The size-limit text in bytes ("32M", "100", "1 g"; empty is 0), or why it is not one.
+  // The size-limit text in bytes ("32M", "100", "1 g"), or why it is not one (an empty or blank
+  // text is none: MSizeEmpty, position 0).
   static int64_t ParseFileSize(const std::wstring& Text, TSizeError& Error);
-  // The host never gives a one-letter prefix to a plugin (it reads as a drive letter) and
-  // splits a prefix at ':' into several.
+  // The lines that tell the user what is wrong with a size-limit text and what it may be.
+  static std::vector<std::wstring> SizeErrorLines(const TSizeError& Error);
+  // Empty (no command-line prefix), or prefixes separated by ':' (the host splits there), each
+  // of which the host routes: two or more characters (one letter reads as a drive), no blanks,
+  // not starting with '/' or '\\' and not a device name such as "nul".
   static bool ValidCommandLinePrefix(const std::wstring& Prefix);
-  // "" (the system's settings), "direct", or "http://host:port" / "https://host:port".
+  // "" (the system's settings), "direct", or "http://host:port", in any letter case.
   // Credentials in the address are refused: they would be stored in the clear.
   static bool ValidProxy(const std::wstring& Proxy);
 
@@ -96,3 +107,6 @@ private:
   int32_t CacheHours = 24;
   int32_t MaxWaitMinutes = 30;
 };
+
+// A setting's label as its name in a message: without the hotkey marker and the closing colon.
+std::wstring SettingName(const std::wstring& Label);

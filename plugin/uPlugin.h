@@ -19,6 +19,10 @@ class TFileData;
 struct TBatchItem;
 class TReportDialog;
 
+// A size for people: 1536 -> "1.5 KB", 33554432 -> "32 MB" (one decimal at most, none when it
+// is 0), in the language file's units.
+std::wstring SizeText(int64_t Size);
+
 class TPlugin : public TFarPlugin {
 public:
   TPlugin();
@@ -32,6 +36,7 @@ public:
   bool Configure(const GUID* Guid) override;
   void WriteLog(const std::wstring& Line) override;
   std::wstring GetStandardMessage(TFarStandardMessage Kind) override;
+  const wchar_t* DefaultHelpTopic() override;
 
   // The settings, created and loaded from the store on first use.
   TOptions& Options();

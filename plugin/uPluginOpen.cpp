@@ -77,12 +77,20 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
 bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
   if (Values.empty())
     return false;
+  // The first argument is the file; further ones make a run over several files only when each
+  // of them names one, as on the command line (a macro may pass other values after the file).
   if (Values.size() > 1) {
     std::vector<std::wstring> Names;
     for (const TFarVariant& Value : Values)
-      if (const std::wstring Name = Value.ToText(); !Name.empty())
+      if (const std::wstring Name = Value.ToText(); !Name.empty() && !HasWildcards(Name))
         Names.push_back(Name);
-    return ScanFiles(ResolveNames(Names));
+    if (Names.size() == Values.size()) {
+      const std::vector<std::wstring> Paths = ResolveNames(Names);
+      TFileEntry Entry;
+      if (std::all_of(Paths.begin(), Paths.end(),
+                      [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); }))
+        return ScanFiles(Paths);
+    }
   }
   const std::wstring Text = Values[0].ToText();
   if (Text.empty() || IsRelativePath(Text))
@@ -91,23 +99,26 @@ bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
 }
 
 bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
-  const TFarPanel Panel(ActivePanel, true);
-  int Index = -1;
+  // A name is looked for among all the items; the file under the cursor is the one item fetched.
+  const TFarPanel Panel(ActivePanel, !FileName.empty());
+  const TFarPanel::TItem* Found = nullptr;
+  std::unique_ptr<TFarPanel::TItem> Current;
   if (!FileName.empty()) {
-    for (int i = 0; i < Panel.ItemCount() && Index < 0; ++i)
+    for (int i = 0; i < Panel.ItemCount() && !Found; ++i)
       if (Panel.Items(i).FileName() == FileName)
-        Index = i;
-    for (int i = 0; i < Panel.ItemCount() && Index < 0; ++i)
+        Found = &Panel.Items(i);
+    for (int i = 0; i < Panel.ItemCount() && !Found; ++i)
       if (LocaleSameText(Panel.Items(i).FileName(), FileName))
-        Index = i;
-  } else if (Panel.CurrentItem() < static_cast<std::size_t>(Panel.ItemCount())) {
-    Index = static_cast<int>(Panel.CurrentItem());
+        Found = &Panel.Items(i);
+  } else {
+    Current = Panel.LoadItem(Panel.CurrentItem());
+    Found = Current.get();
   }
 
   std::wstring Path;
   bool HasPath = false;
-  if (Index >= 0 && Index < Panel.ItemCount()) {
-    const std::wstring& Name = Panel.Items(Index).FileName();
+  if (Found) {
+    const std::wstring& Name = Found->FileName();
     if ((Panel.Flags() & PFLAGS_PLUGIN) == 0) {
       Path =
           Panel.Directory().empty() ? Name : IncludeTrailingPathDelimiter(Panel.Directory()) + Name;
@@ -119,7 +130,7 @@ bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
   }
   // A name that is no item of a folder panel (a relative path such as "sub/a.txt" or "..\\x", or
   // a file the panel does not list) names a file in the panel's folder.
-  if (!HasPath && Index < 0 && !FileName.empty() && (Panel.Flags() & PFLAGS_PLUGIN) == 0 &&
+  if (!HasPath && !Found && !FileName.empty() && (Panel.Flags() & PFLAGS_PLUGIN) == 0 &&
       !Panel.Directory().empty()) {
     Path = InPanelFolder(Panel.Directory(), FileName);
     HasPath = true;
@@ -162,8 +173,9 @@ std::vector<std::wstring> TPlugin::ResolveNames(const std::vector<std::wstring>&
 }
 
 bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text) {
-  // Several names are meant only when each of them names a file: a name with blanks typed
-  // without quotes ("my file.txt", or a panel item in another case) stays one name.
+  // Several names are meant when each of them names a file, or some do and the whole text does
+  // not: a name with blanks typed without quotes ("my file.txt", or a panel item in another
+  // case) stays one name. A name that names nothing is a row of the results saying so.
   std::vector<std::wstring> Paths;
   if (HasWildcards(Text)) {
     Paths = ResolveNames(SplitFileNames(Typed));
@@ -173,9 +185,12 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
       return false;
     Paths = ResolveNames(Names);
     TFileEntry Entry;
-    for (const std::wstring& Path : Paths)
-      if (!FindFileEntry(Path, Entry))
-        return false;
+    const auto Found =
+        std::count_if(Paths.begin(), Paths.end(),
+                      [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); });
+    if (Found == 0 || (static_cast<size_t>(Found) < Paths.size() &&
+                       FindFileEntry(ResolveNames({Text})[0], Entry)))
+      return false;
   }
   if (Paths.size() == 1)
     ScanFile(Paths[0]);
@@ -188,13 +203,16 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
 }
 
 bool TPlugin::ScanPanelSelection() {
-  const TFarPanel Panel(true, true);
+  // The host counts and hands out the selected items itself: a folder of 50,000 files with two
+  // selected costs two item requests, not 50,000.
+  const TFarPanel Panel(true, false);
   const bool Plugin = (Panel.Flags() & PFLAGS_PLUGIN) != 0;
   if (!Plugin || (Panel.Flags() & PFLAGS_REALNAMES) != 0) {
     std::vector<std::wstring> Selected;
     bool Folder = false;
-    for (int i = 0; i < Panel.ItemCount(); ++i) {
-      const TFarPanel::TItem& Item = Panel.Items(i);
+    for (const auto& Loaded : Panel.LoadSelectedItems()) {
+      const TFarPanel::TItem& Item = *Loaded;
+      // Without a selection the host gives the item under the cursor, not marked selected.
       if ((Item.Flags() & PPIF_SELECTED) == 0 || Item.FileName() == L"..")
         continue;
       Folder = Folder || (Item.FileAttributes() & FILE_ATTRIBUTE_DIRECTORY) != 0;

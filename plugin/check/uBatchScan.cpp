@@ -13,6 +13,7 @@
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalFactory.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 #include "plugin/ui/uDisplayText.h"
@@ -86,8 +87,7 @@ void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
   Show(Phase, &Item, L"", Index == 0);
   TFileEntry Entry;
   if (!FindFileEntry(Item.Path, Entry)) {
-    Item.State = TBatchItem::Failed;
-    Item.Error = Msg(MFileNotFound);
+    Item.State = TBatchItem::NotFound;
     return;
   }
   if (Entry.Directory || Entry.Size == 0) {
@@ -246,12 +246,20 @@ void TBatchScan::UploadAll() {
   const int32_t Policy = FPlugin.Options().GetUploadPolicy();
   bool Allowed = Policy == TOptions::upAutomatic;
   if (Policy == TOptions::upAsk) {
-    const intptr_t Answer =
-        FPlugin.Message({Msg(MTitle),
-                         FormatText(Msg(MBatchUploadQuestion), static_cast<int>(Unknown.size())),
-                         Msg(MBatchUploadShared), Msg(MBatchUpload), Msg(MBatchDontUpload)},
-                        FMSG_WARNING, 2);
-    Allowed = Answer == 0;
+    std::uint64_t Total = 0;
+    for (const TBatchItem* Item : Unknown)
+      Total += Item->Size;
+    // What the single-file question offers, for all of them at once.
+    const intptr_t Answer = FPlugin.Message(
+        {Msg(MTitle), FormatText(Msg(MBatchUploadQuestion), static_cast<int>(Unknown.size())),
+         FormatText(Msg(MBatchUploadTotal), SizeText(static_cast<int64_t>(Total))),
+         Msg(MBatchUploadShared), Msg(MBatchUpload), Msg(MBatchDontUpload), Msg(MUploadAlways)},
+        FMSG_WARNING, 3, HelpUpload);
+    Allowed = Answer == 0 || Answer == 2;
+    if (Answer == 2) {
+      FPlugin.Options().SetUploadPolicy(TOptions::upAutomatic);
+      FPlugin.Options().Save(false);
+    }
     if (FPlugin.Progress)
       FPlugin.Progress->Invalidate();
   }

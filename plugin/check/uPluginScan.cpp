@@ -84,7 +84,8 @@ std::wstring SystemReasonOf(const EOSError& E) {
 // ends the request without a word, as any abort does.
 class ERescanRefused : public ESilentAbort {};
 
-// 1536 -> "1.5 KB", 33554432 -> "32 MB": one decimal at most, none when it is 0.
+} // namespace
+
 std::wstring SizeText(int64_t Size) {
   static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
   double Value = static_cast<double>(std::max<int64_t>(Size, 0));
@@ -99,6 +100,8 @@ std::wstring SizeText(int64_t Size) {
                                   : FormatText(L"%.1f", Tenths / 10);
   return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
 }
+
+namespace {
 
 // What the service takes on the interface in use: its own limit for the body that carries Size
 // bytes (a v3 body above the direct limit goes through the upload URL and its larger limit).
@@ -121,9 +124,18 @@ std::wstring NameOf(const std::wstring& FileName) {
 }
 
 void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size) {
+  const int64_t Limit = ServiceLimitFor(Options, Size);
+  const int64_t Body = VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size);
+  // A file that fits the limit by itself, or whose size reads as the limit's, is refused for the
+  // body that carries it: said in bytes, not "32 MB is too large for 32 MB".
+  if (Body > Limit && (Size <= Limit || SizeText(Size) == SizeText(Limit))) {
+    TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLargeFramed),
+                                     NameOf(Data.FileName), static_cast<long long>(Body),
+                                     static_cast<long long>(Limit)));
+    return;
+  }
   TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLarge),
-                                   NameOf(Data.FileName), SizeText(Size),
-                                   SizeText(ServiceLimitFor(Options, Size))));
+                                   NameOf(Data.FileName), SizeText(Size), SizeText(Limit)));
 }
 
 // A client of the interface and proxy the settings name, whose requests keep the progress box
@@ -257,9 +269,13 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
     // Only a file within the upload limit may have to be sent, so only such a file is kept in
-    // memory; any file is hashed block by block while the block is fresh.
-    Data.UploadLimit = Options().MaxFileSize();
-    const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(Data.UploadLimit, 0));
+    // memory; any file is hashed block by block while the block is fresh. A malformed limit is
+    // told only when the limit is needed (the service does not know the file): until then the
+    // 32 MiB it stands for decides.
+    const std::optional<int64_t> Limit = Options().QuietMaxFileSize();
+    Data.UploadLimit = Limit.value_or(-1);
+    const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(
+                                  Limit.value_or(TOptions::DefaultMaxFileSize), 0));
     ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
       ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
     });

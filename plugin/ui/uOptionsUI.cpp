@@ -43,16 +43,6 @@ int32_t FaceWidth(const TFarDialog::TControl& Control) {
   return Width;
 }
 
-// The label's text as a field name in a message: no hotkey marker, no closing colon.
-std::wstring FieldName(const TFarDialog::TLabel& Label) {
-  std::wstring Name = Label.Text();
-  if (const size_t Amp = Name.find(L'&'); Amp != std::wstring::npos)
-    Name.erase(Amp, 1);
-  if (Name.ends_with(L":"))
-    Name.pop_back();
-  return Name;
-}
-
 void SetHidden(TFarDialog::TControl& Control, bool Hidden) {
   Control.SetFlags(TFarDialog::TControl::ChangeFlags(Control.Flags(), DIF_HIDDEN, Hidden, 0));
 }
@@ -320,17 +310,17 @@ void TOptionsDialog::Clear() {
 }
 
 TFarDialog::TControl* TOptionsDialog::Validate() {
-  const auto Refuse = [](TControl* Control, std::vector<std::wstring> Lines) {
-    Lines.insert(Lines.begin(), GetMessageText(MTitle));
+  // The box is titled with the field's label, so the user knows which line to correct.
+  const auto Refuse = [](TLabel* Label, TControl* Control, std::vector<std::wstring> Lines) {
+    Lines.insert(Lines.begin(), SettingName(Label->Text()));
     Lines.push_back(GetMessageText(MOK));
-    Message(Lines, FMSG_WARNING, 1);
+    Message(Lines, FMSG_WARNING, 1, HelpConfig);
     return Control;
   };
   TOptions::TSizeError SizeError;
   TOptions::ParseFileSize(MaxFileSizeEdit->Text(), SizeError);
   if (SizeError.Message >= 0)
-    return Refuse(MaxFileSizeEdit,
-                  {FormatText(GetMessageText(SizeError.Message), SizeError.Position)});
+    return Refuse(MaxFileSizeLabel, MaxFileSizeEdit, TOptions::SizeErrorLines(SizeError));
 
   struct TRange {
     TLabel* Label;
@@ -347,15 +337,13 @@ TFarDialog::TControl* TOptionsDialog::Validate() {
        }) {
     const std::optional<int32_t> Value = ParseDialogInteger(Range.Edit->Text());
     if (!Value || *Value < Range.Low || *Value > Range.High)
-      return Refuse(Range.Edit,
-                    {FieldName(*Range.Label),
-                     FormatText(GetMessageText(MOptNumberRange), Range.Low, Range.High)});
+      return Refuse(Range.Label, Range.Edit,
+                    {FormatText(GetMessageText(MOptNumberRange), Range.Low, Range.High)});
   }
   if (!TOptions::ValidCommandLinePrefix(CommandLinePrefixEdit->Text()))
-    return Refuse(CommandLinePrefixEdit,
-                  {FieldName(*CommandLinePrefixLabel), GetMessageText(MOptBadPrefix)});
+    return Refuse(CommandLinePrefixLabel, CommandLinePrefixEdit, {GetMessageText(MOptBadPrefix)});
   if (!TOptions::ValidProxy(ProxyEdit->Text()))
-    return Refuse(ProxyEdit, {FieldName(*ProxyLabel), GetMessageText(MOptBadProxy)});
+    return Refuse(ProxyLabel, ProxyEdit, {GetMessageText(MOptBadProxy)});
   return nullptr;
 }
 

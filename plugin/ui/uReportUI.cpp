@@ -192,6 +192,7 @@ TReportDialog::TReportDialog() : TSearchDialog(ReportDialogGuid) {
 void TReportDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();
   SetSearchLabelText(GetMessageText(MSearch));
+  List()->SetText(GetMessageText(MReportListTitle));
 }
 
 void TReportDialog::BuildDialog() {
@@ -527,13 +528,14 @@ std::string TReportDialog::ReportText() const {
   Line(GetMessageText(MReportScanId) + DisplayText(Report->GetScanId()));
   Line(GetMessageText(MReportResource) + DisplayText(Report->GetResource()));
   Line(GetMessageText(MReportPermalink) + DisplayText(Report->GetPermalink()));
+  Line(Tally.NoVerdict == Count
+           ? GetMessageText(MNoEngineVerdict)
+           : FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
+  // Lines added later follow the first eight, which readers of the text find where they were.
   Line(GetMessageText(MReportSha256) + DisplayText(Report->GetSHA256()));
   Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
   Line(GetMessageText(MReportMd5) + DisplayText(Report->GetMD5()));
   Line(GetMessageText(MReportWebPage) + ReportWebAddress(*Report));
-  Line(Tally.NoVerdict == Count
-           ? GetMessageText(MNoEngineVerdict)
-           : FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
   Line(Separator);
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);

@@ -27,10 +27,16 @@ std::wstring Padded(const std::wstring& Text, size_t Width) {
   return Result;
 }
 
+// Files with detections are marked as the report marks its detections: the host's list gives a
+// row no colour of its own.
+std::wstring Mark(const TBatchItem& Item) {
+  return Item.State == TBatchItem::Reported && Item.Detected() > 0 ? L"! " : L"  ";
+}
+
 int Rank(const TBatchItem& Item) {
   if (Item.State == TBatchItem::Reported)
     return Item.Detected() > 0 ? 0 : 2;
-  return Item.State == TBatchItem::Failed ? 1 : 3;
+  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
 }
 
 } // namespace
@@ -40,6 +46,7 @@ TResultsDialog::TResultsDialog() : TSearchDialog(ResultsDialogGuid) {}
 void TResultsDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();
   SetSearchLabelText(GetMessageText(MSearch));
+  List()->SetText(GetMessageText(MResultsListTitle));
 }
 
 void TResultsDialog::BuildDialog() {
@@ -79,6 +86,8 @@ std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
     return GetMessageText(MResultNothing);
   case TBatchItem::Failed:
     return FormatText(GetMessageText(MResultError), Item.Error);
+  case TBatchItem::NotFound:
+    return GetMessageText(MResultNotFound);
   case TBatchItem::Pending:
   case TBatchItem::NotChecked:
     break;
@@ -108,7 +117,8 @@ void TResultsDialog::Refresh() {
   size_t NameWidth = 0;
   for (const TBatchItem& Item : *Items)
     NameWidth = std::max(NameWidth, Item.Name.size());
-  const long long Available = static_cast<long long>(List()->Width()) - 7;
+  // The list's frame and inner columns, the detection mark and the separator take 9 columns.
+  const long long Available = static_cast<long long>(List()->Width()) - 9;
   NameWidth = std::min<size_t>(NameWidth, static_cast<size_t>(std::max(Available / 2, 1LL)));
 
   int Detected = 0, Clean = 0, Other = 0;
@@ -118,7 +128,7 @@ void TResultsDialog::Refresh() {
     Rows.Items().Clear();
     for (const size_t Index : FOrder) {
       const TBatchItem& Item = (*Items)[Index];
-      Rows.Items().Add(Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
+      Rows.Items().Add(Mark(Item) + Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
       if (Item.State != TBatchItem::Reported)
         ++Other;
       else if (Item.Detected() > 0)
@@ -158,13 +168,17 @@ std::string TResultsDialog::ResultsText() const {
   Line(GetMessageText(MTitle));
   Line(std::wstring(60, L'-'));
   if (Items) {
-    size_t NameWidth = 0;
-    for (const TBatchItem& Item : *Items)
+    // Every column as wide as its widest entry, so that the hashes line up too.
+    size_t NameWidth = 0, StatusWidth = 0;
+    for (const TBatchItem& Item : *Items) {
       NameWidth = std::max(NameWidth, Item.Name.size());
+      StatusWidth = std::max(StatusWidth, StatusText(Item).size());
+    }
     for (const size_t Index : DisplayOrder(*Items)) {
       const TBatchItem& Item = (*Items)[Index];
-      Line(Padded(Item.Name, NameWidth) + L" | " + StatusText(Item) +
-           (Item.Sha256.empty() ? L"" : L" | " + Item.Sha256));
+      Line(Mark(Item) + Padded(Item.Name, NameWidth) + L" | " +
+           (Item.Sha256.empty() ? StatusText(Item)
+                                : Padded(StatusText(Item), StatusWidth) + L" | " + Item.Sha256));
     }
   }
   return "\xEF\xBB\xBF" + WideToUtf8(Text);

@@ -127,6 +127,9 @@ FarHost::FarHost(HostOptions options)
       throw EHostError(L"--select \"" + name + L"\" is not an item of the panel");
     item->Selected = true;
   }
+  for (size_t i = 0; i < FPanel.Items.size(); ++i)
+    if (FPanel.Items[i].Selected)
+      FSelected.push_back(i);
   if (!FOptions.Profile.empty()) {
     fs::create_directories(FOptions.Profile, error);
     if (error || !fs::is_directory(FOptions.Profile, error))

@@ -147,6 +147,8 @@ public:
   intptr_t SettingsControl(HANDLE handle, FAR_SETTINGS_CONTROL_COMMANDS command, intptr_t param1,
                            void* param2);
   intptr_t PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intptr_t param1, void* param2);
+  // How often the plugin called PanelControl with command (tests: what a request costs).
+  size_t PanelControlCalls(FILE_CONTROL_COMMANDS command) const;
   intptr_t AdvControl(const GUID* pluginId, ADVANCED_CONTROL_COMMANDS command, intptr_t param1,
                       void* param2);
   HANDLE SaveScreen(intptr_t x1, intptr_t y1, intptr_t x2, intptr_t y2);
@@ -191,7 +193,6 @@ private:
   intptr_t SettingsSubkey(HostSettingsSession& session, const FarSettingsValue& value, bool create);
   intptr_t SettingsDelete(HostSettingsSession& session, const FarSettingsValue& value);
   intptr_t PanelItem(size_t index, FarGetPluginPanelItem* item);
-  std::vector<size_t> SelectedIndexes() const;
   intptr_t PanelDirectory(intptr_t size, FarPanelDirectory* directory);
 
   HostOptions FOptions;
@@ -200,6 +201,9 @@ private:
   std::unique_ptr<KeySource> FKeys;
   int FKeysAfterEnd = 0;
   PanelSnapshot FPanel;
+  // The selected items' indexes in panel order: the panel never changes once the host is made.
+  std::vector<size_t> FSelected;
+  std::map<int, size_t> FPanelCalls;
   std::optional<LngFile> FLanguage;
   std::unique_ptr<PluginLibrary> FLibrary;
   std::unique_ptr<SettingsStore> FSettings;

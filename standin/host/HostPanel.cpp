@@ -33,6 +33,7 @@ const wchar_t* Place(unsigned char* buffer, size_t size, size_t& offset, const s
 intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intptr_t param1,
                                void* param2) {
   // Only the active panel exists here; the passive one and plugin handles are refused.
+  ++FPanelCalls[command];
   if (panel != PANEL_ACTIVE)
     return FALSE;
   const bool plugin = FPanel.Mode != PanelMode::File;
@@ -56,7 +57,9 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
     filled.ItemsNumber = FPanel.Items.size();
     // As the host counts them: the selected items, or else the one under the cursor (unless it
     // is "..").
-    filled.SelectedItemsNumber = SelectedIndexes().size();
+    const bool onParent =
+        FPanel.Current >= FPanel.Items.size() || FPanel.Items[FPanel.Current].Name == L"..";
+    filled.SelectedItemsNumber = !FSelected.empty() ? FSelected.size() : onParent ? 0 : 1;
     filled.PanelRect = {0, 0, FScreen.Width() - 1, FScreen.Height() - 3};
     filled.CurrentItem = FPanel.Current;
     filled.TopPanelItem = 0;
@@ -71,11 +74,14 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
                       : PanelItem(static_cast<size_t>(param1),
                                   static_cast<FarGetPluginPanelItem*>(param2));
   case FCTL_GETSELECTEDPANELITEM: {
-    const std::vector<size_t> selected = SelectedIndexes();
-    return param1 < 0 || static_cast<size_t>(param1) >= selected.size()
+    // Without a selection the first "selected" item is the one under the cursor, ".." included
+    // (without PPIF_SELECTED), even where SelectedItemsNumber counts none.
+    auto* request = static_cast<FarGetPluginPanelItem*>(param2);
+    if (FSelected.empty())
+      return param1 == 0 ? PanelItem(FPanel.Current, request) : 0;
+    return param1 < 0 || static_cast<size_t>(param1) >= FSelected.size()
                ? 0
-               : PanelItem(selected[static_cast<size_t>(param1)],
-                           static_cast<FarGetPluginPanelItem*>(param2));
+               : PanelItem(FSelected[static_cast<size_t>(param1)], request);
   }
   case FCTL_GETCURRENTPANELITEM:
     return PanelItem(FPanel.Current, static_cast<FarGetPluginPanelItem*>(param2));
@@ -138,13 +144,7 @@ intptr_t FarHost::PanelDirectory(intptr_t size, FarPanelDirectory* directory) {
   return static_cast<intptr_t>(needed);
 }
 
-std::vector<size_t> FarHost::SelectedIndexes() const {
-  std::vector<size_t> selected;
-  for (size_t i = 0; i < FPanel.Items.size(); ++i)
-    if (FPanel.Items[i].Selected)
-      selected.push_back(i);
-  if (selected.empty() && FPanel.Current < FPanel.Items.size() &&
-      FPanel.Items[FPanel.Current].Name != L"..")
-    selected.push_back(FPanel.Current);
-  return selected;
+size_t FarHost::PanelControlCalls(FILE_CONTROL_COMMANDS command) const {
+  const auto found = FPanelCalls.find(command);
+  return found == FPanelCalls.end() ? 0 : found->second;
 }

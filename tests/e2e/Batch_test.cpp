@@ -198,4 +198,83 @@ TEST_F(Batch, CommandLineMaskAndMacroArgumentsMakeOneRun) {
   ASSERT_NE(ResultsList(Macro), nullptr) << WideToUtf8(Macro.Transcript);
 }
 
+// A name that names nothing is a row of the run saying so: the other files are still checked,
+// and no box stands for the whole line.
+TEST_F(Batch, CommandLineNamesAMissingFileInTheResults) {
+  const TRun Run = Check.CommandLine(L"vt:a-known.txt gone.txt b-known.txt", L"Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, FormatText(Msg(MResultsSummary), 3, 0, 2, 1)));
+  EXPECT_NE(RowOf(*List, L"gone.txt").find(Msg(MResultNotFound)), std::wstring::npos);
+  EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+}
+
+// Only the first argument of a macro is the file, unless every one of them names a file.
+TEST_F(Batch, MacroArgumentsMakeARunOnlyWhenEachNamesAFile) {
+  const TRun Single = Check.Macro({L"a-known.txt", L"i:42"}, L"Esc");
+  EXPECT_EQ(ResultsList(Single), nullptr) << WideToUtf8(Single.Transcript);
+  EXPECT_TRUE(Single.Shows(Msg(MRescan))) << WideToUtf8(Single.Transcript);
+
+  const TRun Missing = Check.Macro({L"gone.txt", L"a-known.txt"}, L"Enter");
+  EXPECT_EQ(ResultsList(Missing), nullptr) << WideToUtf8(Missing.Transcript);
+  ASSERT_EQ(Missing.Boxes().size(), 1u) << WideToUtf8(Missing.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], Msg(MFileNotFound)));
+  EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], L"gone.txt"));
+}
+
+// Both lists take their titles from the language file; a file with detections is marked "!" in
+// the results as an engine is in the report.
+TEST(BatchLists, TitledFromTheLanguageFileWithDetectionsMarked) {
+  vt::test::ScratchDir Known;
+  const std::string Detected = "a file two engines of three detect\n";
+  TCheck Check({"--known", KnownReportFile(Known, Detected, ThreeEngineReport()), "--know",
+                Known.Write("clean", KnownA).string()});
+  Check.Set("RequestsPerMinute", 0);
+  Check.AddFile("bad.txt", Detected);
+  Check.AddFile("clean.txt", KnownA);
+  Check.Selected = {L"bad.txt", L"clean.txt"};
+
+  const TRun Run = Check.Menu(L"", L"Esc");
+  const TranscriptStep* List = ResultsList(Run);
+  ASSERT_NE(List, nullptr) << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(TRun::StepShows(*List, L" " + Msg(MResultsListTitle) + L" "));
+  EXPECT_NE(RowOf(*List, L"bad.txt").find(L"! bad.txt"), std::wstring::npos)
+      << WideToUtf8(RowOf(*List, L"bad.txt"));
+  EXPECT_NE(RowOf(*List, L"clean.txt").find(L"  clean.txt"), std::wstring::npos);
+
+  Check.Selected.clear();
+  const TRun Report = Check.Menu(L"bad.txt", L"Esc");
+  EXPECT_TRUE(Report.Shows(L" " + Msg(MReportListTitle) + L" ")) << WideToUtf8(Report.Transcript);
+  Check.Language = L"Russian";
+  const TRun Russian = Check.Menu(L"bad.txt", L"Esc");
+  for (const TRun* Shown : {&Run, &Report, &Russian})
+    EXPECT_FALSE(Shown->Shows(L" Values ")) << WideToUtf8(Shown->Transcript);
+}
+
+// The selection comes from the host as the selection: a large folder costs no request per item,
+// with files selected or with only the file under the cursor.
+TEST_F(Batch, ALargePanelIsNotWalkedForItsSelection) {
+  for (int i = 0; i < 3000; ++i)
+    Check.AddFile("filler-" + std::to_string(i) + ".txt", "");
+  struct TCase {
+    std::vector<std::wstring> Selected;
+    size_t SelectedCalls, ItemCalls;
+  };
+  for (const TCase& Case : {TCase{{L"a-known.txt", L"b-known.txt"}, 2, 0}, TCase{{}, 1, 1}}) {
+    SCOPED_TRACE(Case.Selected.size());
+    Check.Selected = Case.Selected;
+    size_t SelectedCalls = 0, ItemCalls = 0;
+    const TRun Run = Check.Run(L"a-known.txt", L"Esc", [&](FarHost& Host) {
+      Host.OpenFromMenu();
+      SelectedCalls = Host.PanelControlCalls(FCTL_GETSELECTEDPANELITEM);
+      ItemCalls = Host.PanelControlCalls(FCTL_GETPANELITEM);
+    });
+    EXPECT_TRUE(Run.Shows(Case.Selected.empty() ? Msg(MRescan) : Msg(MResultsListTitle)))
+        << WideToUtf8(Run.Transcript);
+    // Each item is asked for twice: its size first, then the item itself.
+    EXPECT_EQ(SelectedCalls, 2 * Case.SelectedCalls);
+    EXPECT_EQ(ItemCalls, 2 * Case.ItemCalls);
+  }
+}
+
 } // namespace

@@ -98,6 +98,42 @@ TEST(Check, UnknownFileAboveTheLimitIsRefusedWithoutUpload) {
   EXPECT_FALSE(Run.Shows(ReportDialogMark));
 }
 
+// A malformed size limit (or an empty one, a damaged store) matters only once the service does
+// not know the file: then one box says so and the 32 MiB it stands for decides.
+TEST(Check, MalformedSizeLimitIsToldOnlyWhenTheLimitIsNeeded) {
+  const std::string KnownContent = "a file the service knows, checked with a broken limit";
+  vt::test::ScratchDir Known;
+  struct TCase {
+    const char* Limit;
+    bool Known;
+    std::wstring Shown;
+  };
+  const TCase Cases[] = {
+      {"5MB", true, L""},
+      {"5MB", false, FormatText(Msg(MSizeInvalidChar), 3)},
+      {"", false, Msg(MSizeEmpty)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string("\"") + Case.Limit + (Case.Known ? "\" known" : "\" unknown"));
+    TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+    Check.AddFile("sample.bin", Case.Known ? KnownContent : "a file nobody has seen");
+    Check.Set("MaxFileSizeStr", Case.Limit);
+
+    const TRun Run = Check.Menu(L"sample.bin", L"Enter Esc");
+
+    EXPECT_GE(Run.IndexOf(SummaryStart()), 0) << WideToUtf8(Run.Transcript);
+    if (Case.Known) {
+      EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+      continue;
+    }
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Case.Shown)) << WideToUtf8(Run.Transcript);
+    EXPECT_GT(Run.IndexOf(Case.Shown), Run.IndexOf(Msg(MProgressRetrieving)));
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 1u);
+    EXPECT_EQ(Check.Stored("MaxFileSizeStr"), Case.Limit) << "kept as stored";
+  }
+}
+
 // Each failure shows one warning and ends the request: no report, no further box.
 struct TFailure {
   const char* Name;

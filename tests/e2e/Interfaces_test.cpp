@@ -126,12 +126,13 @@ TEST(Interfaces, FilesAboveTheDirectLimitGoThroughTheUploadUrlOrAreRefusedFirst)
       EXPECT_TRUE(Run.Shows(SummaryStart())) << WideToUtf8(Run.Transcript);
       EXPECT_TRUE(Run.Boxes().empty());
     } else {
+      // Explained by the body's size in bytes, never "32 MB is too large for 32 MB".
       ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
-      EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0],
-                                  FormatText(Msg(MServiceTooLarge), std::wstring(L"large.bin"),
-                                             FormatText(Msg(MSizeMB), std::wstring(L"32")),
-                                             FormatText(Msg(MSizeMB), std::wstring(L"32")))))
+      const std::wstring Framed = Msg(MServiceTooLargeFramed);
+      EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], Framed.substr(0, Framed.find(L','))))
           << WideToUtf8(Run.Transcript);
+      EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], L"33554432"));
+      EXPECT_FALSE(TRun::StepShows(*Run.Boxes()[0], FormatText(Msg(MSizeMB), std::wstring(L"32"))));
     }
   }
 }

@@ -96,6 +96,7 @@ TEST(OptionsDialog, CancelChangesNothing) {
 TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
   struct TCase {
     std::wstring Typed;
+    int Field; // the label of the line, which titles the box
     std::wstring Shown;
     std::wstring Fix;
     const char* Key;
@@ -103,25 +104,41 @@ TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
   };
   const std::wstring Waits = FormatText(Msg(MOptNumberRange), 1, 3600);
   const TCase Cases[] = {
-      {L"Alt+w \"0\"", Waits, L"BS \"5\"", "InitialScanTime", 5u},
-      {L"Alt+d \"-5\"", Waits, L"BS BS \"2\"", "DelayBetweenReportChecks", 2u},
-      {L"Alt+d \"3601\"", Waits, L"BS", "DelayBetweenReportChecks", 360u},
-      {L"Alt+d \"soon\"", Waits, L"BS BS BS BS \"$10\"", "DelayBetweenReportChecks", 16u},
-      {L"Alt+q \"1001\"", FormatText(Msg(MOptNumberRange), 0, 1000), L"BS", "RequestsPerMinute",
-       100u},
-      {L"Alt+h \"8761\"", FormatText(Msg(MOptNumberRange), 0, 8760), L"BS", "CacheHours", 876u},
-      {L"Alt+l \"5MB\"", FormatText(Msg(MSizeInvalidChar), 3), L"BS", "MaxFileSizeStr", "5M"},
-      {L"Alt+l \"5M5\"", FormatText(Msg(MSizeDigitMisplaced), 3), L"BS", "MaxFileSizeStr", "5M"},
-      {L"Alt+p End BS BS", Msg(MOptBadPrefix), L"\"scan\"", "CommandLinePrefix", "scan"},
-      {L"Alt+p \"c\"", Msg(MOptBadPrefix), L"\"d\"", "CommandLinePrefix", "cd"},
-      {L"Alt+p \"a:b\"", Msg(MOptBadPrefix), L"Left Left Del", "CommandLinePrefix", "ab"},
-      {L"Alt+x \"socks5://127.0.0.1:1080\"", Msg(MOptBadProxy),
+      {L"Alt+w \"0\"", MOptInitialScanTime, Waits, L"BS \"5\"", "InitialScanTime", 5u},
+      {L"Alt+d \"-5\"", MOptDelayBetweenChecks, Waits, L"BS BS \"2\"", "DelayBetweenReportChecks",
+       2u},
+      {L"Alt+d \"3601\"", MOptDelayBetweenChecks, Waits, L"BS", "DelayBetweenReportChecks", 360u},
+      {L"Alt+d \"soon\"", MOptDelayBetweenChecks, Waits, L"BS BS BS BS \"$10\"",
+       "DelayBetweenReportChecks", 16u},
+      {L"Alt+q \"1001\"", MOptRequestsPerMinute, FormatText(Msg(MOptNumberRange), 0, 1000), L"BS",
+       "RequestsPerMinute", 100u},
+      {L"Alt+h \"8761\"", MOptCacheHours, FormatText(Msg(MOptNumberRange), 0, 8760), L"BS",
+       "CacheHours", 876u},
+      // A bad size limit says what is wrong and what is allowed; an empty one is no 0-byte limit.
+      {L"Alt+l \"5MB\"", MOptMaxFileSize, FormatText(Msg(MSizeInvalidChar), 3), L"BS",
+       "MaxFileSizeStr", "5M"},
+      {L"Alt+l \"5M5\"", MOptMaxFileSize, Msg(MSizeAllowed), L"BS", "MaxFileSizeStr", "5M"},
+      {L"Alt+l End BS BS BS", MOptMaxFileSize, Msg(MSizeEmpty), L"\"8M\"", "MaxFileSizeStr", "8M"},
+      {L"Alt+p \"c\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"\"d\"", "CommandLinePrefix",
+       "cd"},
+      {L"Alt+p \"a:b\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"Left Left Del",
+       "CommandLinePrefix", "ab"},
+      // Blanks are refused, not squeezed out; the host never routes a prefix starting with "/".
+      {L"Alt+p \"v t\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"Left BS", "CommandLinePrefix",
+       "vt"},
+      {L"Alt+p \"/vt\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"Home Del",
+       "CommandLinePrefix", "vt"},
+      {L"Alt+x \"socks5://127.0.0.1:1080\"", MOptProxy, Msg(MOptBadProxy),
        L"Home Del Del Del Del Del Del \"http\"", "Proxy", "http://127.0.0.1:1080"},
-      {L"Alt+x \"http://user:secret@proxy:8080\"", Msg(MOptBadProxy),
+      {L"Alt+x \"http://user:secret@proxy:8080\"", MOptProxy, Msg(MOptBadProxy),
        L"Home Right Right Right Right Right Right Right Del Del Del Del Del Del Del Del Del Del "
        L"Del Del",
        "Proxy", "http://proxy:8080"},
-      {L"Alt+x \"http://proxy\"", Msg(MOptBadProxy), L"\":3128\"", "Proxy", "http://proxy:3128"},
+      {L"Alt+x \"http://proxy\"", MOptProxy, Msg(MOptBadProxy), L"\":3128\"", "Proxy",
+       "http://proxy:3128"},
+      // Neither transport speaks to a proxy over TLS: refused with the forms that work.
+      {L"Alt+x \"https://proxy:3128\"", MOptProxy, Msg(MOptBadProxy),
+       L"Home Right Right Right Right Del", "Proxy", "http://proxy:3128"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(WideToUtf8(Case.Typed));
@@ -134,8 +151,27 @@ TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
     const auto Boxes = Run.Boxes();
     ASSERT_EQ(Boxes.size(), 1u) << WideToUtf8(Run.Transcript);
     EXPECT_TRUE(TRun::StepShows(*Boxes[0], Case.Shown)) << WideToUtf8(Run.Transcript);
+    std::wstring Field = Msg(Case.Field);
+    if (Field.ends_with(L":"))
+      Field.pop_back();
+    EXPECT_TRUE(TRun::StepShows(*Boxes[0], L" " + Field + L" ")) << WideToUtf8(Run.Transcript);
     EXPECT_EQ(Check.Stored(Case.Key), Case.Saved) << WideToUtf8(Run.Transcript);
     EXPECT_TRUE(ConfigureReturned(Run, 1));
+  }
+}
+
+// What the host and the transport read is taken as typed: no prefix at all, two prefixes, the
+// proxy forms in any letter case.
+TEST(OptionsDialog, AcceptsEveryFormTheHostAndTheTransportRead) {
+  for (const std::wstring& Prefix : {std::wstring(L""), std::wstring(L"vt:vtot")}) {
+    TCheck Check({}, false);
+    StoreSample(Check);
+    const std::wstring TypePrefix =
+        Prefix.empty() ? L"Alt+p End BS BS" : L"Alt+p \"" + Prefix + L"\"";
+    const TRun Run = Check.Configure(TypePrefix + L" Alt+x \"DIRECT\" Enter");
+    EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
+    EXPECT_EQ(Check.Stored("CommandLinePrefix"), WideToUtf8(Prefix));
+    EXPECT_EQ(Check.Stored("Proxy"), "DIRECT");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CheckHarness.h"
 #include "Samples.h"
+#include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 
@@ -101,4 +102,40 @@ TEST(UploadConsent, F1OnTheQuestionShowsTheHelpOnUploads) {
   EXPECT_NE(Run.Transcript.find(L"help topic \"Upload\" (VirusTotalEng.hlf)"), std::wstring::npos)
       << WideToUtf8(Run.Transcript);
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u) << "the question still wants its answer";
+}
+
+// A run over several files asks once, naming how many files and how large they are together,
+// and offers to upload always as the question for one file does.
+TEST(UploadConsent, ARunAsksOnceForAllUnknownFilesWithTheirCountAndSize) {
+  const std::string Second = "another file the service has never seen, larger than the first";
+  const TPolicyCase Cases[] = {
+      {"ask, upload", 1, L"Enter Esc", true, 2, false, 1},
+      {"ask, always", 1, L"Right Right Enter Esc", true, 2, false, 0},
+      {"ask, don't upload", 1, L"Right Enter Esc", true, 0, false, 1},
+      // A policy this version does not know asks, and stays as stored.
+      {"unknown policy", -1, L"Right Enter Esc", true, 0, false, static_cast<std::uint64_t>(-1)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TCheck Check;
+    Check.AddFile("one.doc", Fresh);
+    Check.AddFile("two.doc", Second);
+    Check.Set("UploadPolicy", static_cast<std::uint64_t>(Case.Policy));
+    Check.Set("RequestsPerMinute", 0);
+    Check.Selected = {L"one.doc", L"two.doc"};
+
+    const TRun Run = Check.Menu(L"", Case.Keys);
+
+    EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), Case.Uploads) << WideToUtf8(Run.Transcript);
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    const TranscriptStep& Question = *Run.Boxes()[0];
+    EXPECT_TRUE(TRun::StepShows(Question, FormatText(Msg(MBatchUploadQuestion), 2)));
+    EXPECT_TRUE(TRun::StepShows(
+        Question,
+        FormatText(Msg(MBatchUploadTotal),
+                   FormatText(Msg(MSizeBytes), std::to_wstring(Fresh.size() + Second.size())))))
+        << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(Question, Msg(MUploadAlways)));
+    EXPECT_EQ(Check.Stored("UploadPolicy"), Case.PolicyAfter);
+  }
 }

@@ -196,6 +196,18 @@ TEST_F(WinHttp, WaitHookRunsWhileTheServerHangsAndCanEndTheRequest) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
+// A request the caller gave up (Esc) leaves its worker to end on its own; the library's exit
+// waits for it, so that no thread runs the library's code once the host unloads it.
+TEST_F(WinHttp, AnAbandonedExchangeEndsBeforeTheExitWaitGivesUp) {
+  THttpRequest request = Get("fault-hang", "abc");
+  // However the system's cancellation fares, the wait for the answer ends by itself.
+  request.ReceiveTimeout = std::chrono::milliseconds(2000);
+  request.OnWait = [] { throw std::runtime_error("Esc"); };
+  EXPECT_THROW(HttpPerform(request), std::runtime_error);
+  EXPECT_TRUE(HttpWaitForAbandoned(std::chrono::seconds(20)));
+  EXPECT_TRUE(HttpWaitForAbandoned(std::chrono::milliseconds(0))) << "nothing is left to wait for";
+}
+
 // An answer larger than allowed is refused; one that trickles in ends at the deadline.
 TEST_F(WinHttp, OversizedAnswersAreRefusedAndSlowOnesEndAtTheDeadline) {
   for (const char* key : {"fault-huge", "fault-endless", "fault-chunked"}) {

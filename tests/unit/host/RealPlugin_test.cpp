@@ -41,14 +41,21 @@ TEST(RealPlugin, StoredCommandLinePrefixComesFromTheProfile) {
   const auto at = info.Out.find("GUID: ");
   ASSERT_NE(at, std::string::npos) << info.Out;
   const std::string guid = info.Out.substr(at + 6, 38);
-  // The settings file as the host keeps it, written before the plugin is loaded again.
-  WriteFile(dir / "profile" / "PluginsData" / (guid + ".json"),
-            R"({"values": {"CommandLinePrefix": {"string": "scan"}}, "keys": {}})");
-  const auto run = RunProgram({"--plugin", PluginDir, "--profile", (dir / "profile").string(),
-                               "--panel", dir.Path().string(), "info"},
-                              dir.Path());
-  ASSERT_EQ(run.Code, 0) << run.Err;
-  EXPECT_TRUE(Contains(run.Out, "Command prefix: scan\n")) << run.Out;
+  // "" is no prefix at all and "vt:vtot" two prefixes, as the host reads them: handed over as
+  // stored.
+  const std::pair<const char*, const char*> Cases[] = {
+      {"scan", "scan"}, {"vt:vtot", "vt:vtot"}, {"", "(none)"}};
+  for (const auto& [Stored, Shown] : Cases) {
+    // The settings file as the host keeps it, written before the plugin is loaded again.
+    WriteFile(dir / "profile" / "PluginsData" / (guid + ".json"),
+              std::string(R"({"values": {"CommandLinePrefix": {"string": ")") + Stored +
+                  R"("}}, "keys": {}})");
+    const auto run = RunProgram({"--plugin", PluginDir, "--profile", (dir / "profile").string(),
+                                 "--panel", dir.Path().string(), "info"},
+                                dir.Path());
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_TRUE(Contains(run.Out, std::string("Command prefix: ") + Shown + "\n")) << run.Out;
+  }
 }
 
 TEST(RealPlugin, EachInProcessHostLoadsAFreshPlugin) {

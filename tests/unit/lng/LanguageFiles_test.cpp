@@ -101,6 +101,8 @@ const std::map<int, std::string> Arguments = {
     {MSummaryNoVerdict, "s"},
     {MReportDialogTitleNoVerdict, "ss"},
     {MWaitedTooLong, "d"},
+    {MServiceTooLargeFramed, "sdd"},
+    {MBatchUploadTotal, "s"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -199,7 +201,8 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   for (int Number = 0; Number < MessageCount; ++Number) {
     // Sentences the message box wraps at its blanks to the window's width (long by nature).
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
-        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged)
+        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
+        Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);

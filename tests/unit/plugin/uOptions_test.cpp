@@ -96,8 +96,9 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
       {L"ApiVersion", 3, &TOptions::GetApiVersion, 3},
       {L"ApiVersion", 7, &TOptions::GetApiVersion, 2},
       {L"UploadPolicy", 1, &TOptions::GetUploadPolicy, TOptions::upAsk},
-      {L"UploadPolicy", -4, &TOptions::GetUploadPolicy, TOptions::upAutomatic},
-      {L"UploadPolicy", 9, &TOptions::GetUploadPolicy, TOptions::upNever},
+      // A policy this version does not know asks: the file stays private unless the user agrees.
+      {L"UploadPolicy", -1, &TOptions::GetUploadPolicy, TOptions::upAsk},
+      {L"UploadPolicy", 5, &TOptions::GetUploadPolicy, TOptions::upAsk},
       {L"RequestsPerMinute", -1, &TOptions::GetRequestsPerMinute, 0},
       {L"CacheHours", 0, &TOptions::GetCacheHours, 0},
       {L"MaxWaitMinutes", 0, &TOptions::GetMaxWaitMinutes, 0},
@@ -113,6 +114,20 @@ TEST_F(OptionsTest, LaterSettingsDefaultToTheFirstBehaviourAndStoredOddValuesAre
   Host.Settings[L""][L"Proxy"] = {FST_STRING, 0, L"http://127.0.0.1:3128"};
   Options.Load();
   EXPECT_EQ(Options.GetProxy(), L"http://127.0.0.1:3128");
+}
+
+TEST_F(OptionsTest, UnknownStoredUploadPolicyIsWrittenBackAsItWasUntilAnotherIsChosen) {
+  Host.Settings[L""][L"UploadPolicy"] = {FST_QWORD, static_cast<uint64_t>(int64_t{-1}), L""};
+  TOptions Options;
+  Options.Load();
+  Options.SetUploadPolicy(TOptions::upAsk); // what the dialog shows for it: no change
+  EXPECT_FALSE(Options.IsModified());
+  Options.SetApiKey(L"other");
+  Options.Save(false);
+  EXPECT_EQ(static_cast<int64_t>(Host.Settings[L""][L"UploadPolicy"].Number), -1);
+  Options.SetUploadPolicy(TOptions::upNever);
+  Options.Save(false);
+  EXPECT_EQ(Host.Settings[L""][L"UploadPolicy"].Number, 2u);
 }
 
 TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
@@ -157,25 +172,33 @@ TEST_F(OptionsTest, StoredValuesOutOfRangeAreReadAsTheNearestAccepted) {
     Options.Load();
     EXPECT_EQ((Options.*Case.Get)(), Case.Expected) << Case.Key << " = " << Case.Stored;
   }
-  for (const wchar_t* Prefix : {L"", L"c", L"vt:scan"}) {
+  // "" is no command-line prefix and "vt:scan" two of them, as the host reads both; what the
+  // host would never route keeps the prefix in use.
+  const std::pair<const wchar_t*, const wchar_t*> Prefixes[] = {
+      {L"", L""}, {L"vt:scan", L"vt:scan"}, {L"c", L"vt"}, {L"/vt", L"vt"}, {L"v t", L"vt"}};
+  for (const auto& [Stored, Read] : Prefixes) {
     TOptions Options;
-    Host.Settings[L""][L"CommandLinePrefix"] = {FST_STRING, 0, Prefix};
+    Host.Settings[L""][L"CommandLinePrefix"] = {FST_STRING, 0, Stored};
     Options.Load();
-    EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt") << testing::PrintToString(Prefix);
+    EXPECT_EQ(Options.GetCommandLinePrefix(), Read) << testing::PrintToString(Stored);
   }
 }
 
 TEST_F(OptionsTest, PrefixesAndProxiesTheDialogAccepts) {
-  for (const wchar_t* Prefix : {L"vt", L"scan"})
+  for (const wchar_t* Prefix : {L"vt", L"scan", L"", L"vt:vtot", L"Vt2"})
     EXPECT_TRUE(TOptions::ValidCommandLinePrefix(Prefix)) << testing::PrintToString(Prefix);
-  for (const wchar_t* Prefix : {L"", L"v", L"vt:", L"a:b"})
+  for (const wchar_t* Prefix : {L"v", L"vt:", L":vt", L"a:b", L"v t", L" vt", L"vt\t", L"/vt",
+                                L"\\vt", L"vt:/x", L"nul", L"Com1", L"lpt9:vt"})
     EXPECT_FALSE(TOptions::ValidCommandLinePrefix(Prefix)) << testing::PrintToString(Prefix);
+  // The forms are read case-blind, as the transport reads them; an https:// proxy is one
+  // neither transport speaks.
   for (const wchar_t* Proxy :
-       {L"", L"direct", L"http://proxy:3128", L"https://10.0.0.1:8443/", L"http://[::1]:8080"})
+       {L"", L"direct", L"DIRECT", L"http://proxy:3128", L"HTTP://Proxy:3128/",
+        L"http://10.0.0.1:8443/", L"http://[::1]:8080"})
     EXPECT_TRUE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
   for (const wchar_t* Proxy :
-       {L"Direct", L"proxy:3128", L"http://proxy", L"http://proxy:", L"http://:3128",
-        L"http://proxy:0", L"http://proxy:65536", L"http://user:pw@proxy:3128",
+       {L"https://10.0.0.1:8443/", L"direct ", L"proxy:3128", L"http://proxy", L"http://proxy:",
+        L"http://:3128", L"http://proxy:0", L"http://proxy:65536", L"http://user:pw@proxy:3128",
         L"socks5://proxy:1080", L"http://proxy:3128/path", L"http://pro xy:3128"})
     EXPECT_FALSE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
 }
@@ -213,8 +236,6 @@ TEST_F(OptionsTest, SizeLimitTexts) {
       {L"100", 100},
       {L" 64 K ", 65536},
       {L"\t7k\t", 7168},
-      {L"", 0},
-      {L"   ", 0},
       {L"0", 0},
       {L"99999999999999999999", Max}, // beyond 64 bits: clamped, never negative
       {L"9999999999G", Max},
@@ -235,9 +256,15 @@ TEST_F(OptionsTest, MalformedSizeLimitShowsTheMessageWithPositionEveryTime) {
     int Position;
   };
   const Case Cases[] = {
-      {L"K", MSizeUnitMisplaced, 1},    {L"5MB", MSizeInvalidChar, 3},
-      {L"5M5", MSizeDigitMisplaced, 3}, {L"1 2", MSizeDigitMisplaced, 3},
-      {L"5KM", MSizeUnitMisplaced, 3},  {L"-1", MSizeInvalidChar, 1},
+      {L"K", MSizeUnitMisplaced, 1},
+      {L"5MB", MSizeInvalidChar, 3},
+      {L"5M5", MSizeDigitMisplaced, 3},
+      {L"1 2", MSizeDigitMisplaced, 3},
+      {L"5KM", MSizeUnitMisplaced, 3},
+      {L"-1", MSizeInvalidChar, 1},
+      // Nothing typed (a damaged store) is no 0-byte limit: the default, and the box says so.
+      {L"", MSizeEmpty, 0},
+      {L" \t ", MSizeEmpty, 0},
   };
   for (const auto& C : Cases) {
     Host.Boxes.clear();
@@ -246,8 +273,13 @@ TEST_F(OptionsTest, MalformedSizeLimitShowsTheMessageWithPositionEveryTime) {
     EXPECT_EQ(Options.MaxFileSize(), 33554432);
     EXPECT_EQ(Options.MaxFileSize(), 33554432);
     ASSERT_EQ(Host.Boxes.size(), 2u) << testing::PrintToString(std::wstring(C.Text));
-    const std::wstring Expected = FormatText(Host.Messages[C.Message], C.Position);
-    EXPECT_THAT(Host.Boxes[0].Lines, testing::ElementsAre(L"VirusTotal", Expected, L"&OK"));
+    const std::wstring Expected = C.Message == MSizeEmpty
+                                      ? Host.Messages[C.Message]
+                                      : FormatText(Host.Messages[C.Message], C.Position);
+    // The setting by its label in the dialog, what is wrong, and what is allowed.
+    EXPECT_THAT(Host.Boxes[0].Lines,
+                testing::ElementsAre(L"VirusTotal", L"Largest file to upload (K, M or G)", Expected,
+                                     Host.Messages[MSizeAllowed], L"&OK"));
     EXPECT_EQ(Host.Boxes[0].Flags, FMSG_WARNING);
   }
 }
