@@ -6,6 +6,15 @@
 #include "framework/FarGuard.h"
 #include "framework/FarPlugin.h"
 #include "framework/FarSynchro.h"
+#include "platform/Http.h"
+
+namespace {
+
+// How long the host's exit waits for given-up transfers to end (the system cancels them when
+// their handle closes; the wait for an answer ends on its own at the latest).
+constexpr std::chrono::milliseconds ExitWaitForTransfers{5000};
+
+} // namespace
 
 VT_FAR_EXPORT void WINAPI GetGlobalInfoW(GlobalInfo* Info) {
   FarGuard(L"GetGlobalInfoW", [&] {
@@ -46,7 +55,12 @@ VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info) {
 }
 
 VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo*) {
-  FarGuard(L"ExitFARW", [] { TFarModule::Plugin().Exit(); });
+  FarGuard(L"ExitFARW", [] {
+    TFarModule::Plugin().Exit();
+    // The host unloads the library next: a transfer given up earlier (Esc) must not be left
+    // running the library's code. Bounded, so that a stuck one cannot hold the host's exit.
+    HttpWaitForAbandoned(ExitWaitForTransfers);
+  });
 }
 
 VT_FAR_EXPORT intptr_t WINAPI ProcessSynchroEventW(const ProcessSynchroEventInfo* Info) {

@@ -57,3 +57,8 @@ struct THttpResult {
 // Performs one request on a connection of its own: certificate and host name always verified,
 // redirections returned as they are, through the proxy the request names (see Proxy).
 THttpResult HttpPerform(const THttpRequest& Request);
+
+// Waits up to Limit for the exchanges their callers left (a hook that raised, the deadline) to
+// end on their own: a transport that performs on a worker thread lets it finish there. True when
+// none is left running; the library must not be unloaded while one is.
+bool HttpWaitForAbandoned(std::chrono::milliseconds Limit);

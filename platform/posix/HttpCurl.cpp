@@ -287,3 +287,8 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   result.Body = std::move(transfer.Body);
   return result;
 }
+
+bool HttpWaitForAbandoned(std::chrono::milliseconds) {
+  // libcurl performs on the caller's thread: nothing is left behind.
+  return true;
+}

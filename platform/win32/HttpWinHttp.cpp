@@ -435,6 +435,41 @@ THttpResult Perform(TExchange& exchange) {
 // The longest the caller's thread waits for the worker before it calls its hooks again.
 constexpr std::chrono::milliseconds WaitStep{50};
 
+// Workers whose callers left: kept so that the library's exit can wait for them and join them,
+// since their code is the library's. Those still running at unload are let go.
+struct TAbandonedWorkers {
+  std::mutex Lock;
+  std::vector<std::pair<std::thread, std::shared_ptr<TExchange>>> Workers;
+  ~TAbandonedWorkers() {
+    for (auto& Worker : Workers)
+      if (Worker.first.joinable())
+        Worker.first.detach();
+  }
+};
+
+TAbandonedWorkers& AbandonedWorkers() {
+  static TAbandonedWorkers Instance;
+  return Instance;
+}
+
+bool IsDone(TExchange& exchange) {
+  const std::lock_guard guard(exchange.Lock);
+  return exchange.Done;
+}
+
+void KeepAbandoned(std::thread worker, std::shared_ptr<TExchange> exchange) {
+  TAbandonedWorkers& abandoned = AbandonedWorkers();
+  const std::lock_guard guard(abandoned.Lock);
+  // Those that have ended meanwhile are joined now, so the list stays short.
+  std::erase_if(abandoned.Workers, [](auto& kept) {
+    if (!IsDone(*kept.second))
+      return false;
+    kept.first.join();
+    return true;
+  });
+  abandoned.Workers.emplace_back(std::move(worker), std::move(exchange));
+}
+
 } // namespace
 
 // Request.CaBundle is not honoured here: WinHTTP can only replace the trusted roots by
@@ -473,7 +508,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     }
     exchange->Changed.notify_all();
     CloseRequest(*exchange);
-    worker.detach();
+    KeepAbandoned(std::move(worker), exchange);
   };
   int64_t written = 0, read = 0;
   const auto report = [&] {
@@ -521,4 +556,29 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   }
   worker.join();
   return std::move(exchange->Result);
+}
+
+bool HttpWaitForAbandoned(std::chrono::milliseconds Limit) {
+  const auto deadline = std::chrono::steady_clock::now() + Limit;
+  std::vector<std::pair<std::thread, std::shared_ptr<TExchange>>> workers;
+  {
+    TAbandonedWorkers& abandoned = AbandonedWorkers();
+    const std::lock_guard guard(abandoned.Lock);
+    workers.swap(abandoned.Workers);
+  }
+  bool allEnded = true;
+  for (auto& [worker, exchange] : workers) {
+    bool done;
+    {
+      std::unique_lock lock(exchange->Lock);
+      done = exchange->Changed.wait_until(lock, deadline, [&exchange] { return exchange->Done; });
+    }
+    if (done) {
+      worker.join();
+    } else {
+      worker.detach();
+      allEnded = false;
+    }
+  }
+  return allEnded;
 }
