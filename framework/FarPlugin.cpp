@@ -70,10 +70,9 @@ const PluginStartupInfo& TFarModule::StartupInfo() {
 
 const GUID* TFarModule::PluginGuidPtr() {
   // The host keeps the pointer only for the duration of the call, but callers pass it along in
-  // structures; one stable copy per library serves them all.
-  static GUID Guid{};
-  Guid = Plugin().GetGuid();
-  return &Guid;
+  // structures; the plugin object's copy stays put. Nothing is written here: a worker asking the
+  // host for ACTL_SYNCHRO reads it while the main thread may be doing the same.
+  return &Plugin().HostGuid;
 }
 
 void TFarModule::Log(const std::wstring& Line) {
@@ -87,6 +86,7 @@ std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
 void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
   if (Registered())
     throw EFarPluginError(L"The plugin has already been initialized");
+  Instance->HostGuid = Instance->GetGuid();
   Registered() = std::move(Instance);
 }
 

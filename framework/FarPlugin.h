@@ -50,6 +50,9 @@ public:
   FarStandardFunctions StandardFunctions{};
   bool PluginInfoBuilt = false;
   PluginInfo CachedPluginInfo{};
+  // GetGuid's answer, taken once when the object is registered (on the thread that loads the
+  // library) and only read afterwards: host calls take a pointer to it from any thread.
+  GUID HostGuid{};
 
 private:
   // One answer to GetPluginInfoW with the arrays and HostString copies its record points to.

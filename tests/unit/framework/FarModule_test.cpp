@@ -1,5 +1,9 @@
 // TFarModule's services: host boxes and their answers, standard texts, log formatting, temporary
 // file names.
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -111,4 +115,27 @@ TEST(FarModule, HostStringsAreIndependentCopies) {
   EXPECT_EQ(TFarModule::FromHostString(nullptr), L"");
   EXPECT_EQ(TFarModule::FromHostString(L"abcdef", 3), L"abc");
   EXPECT_STREQ(TFarModule::ToHostString(std::wstring()), L"");
+}
+
+// A worker asks the host for ACTL_SYNCHRO with the plugin's GUID while the main thread makes its
+// own host calls: the GUID is taken once, at registration, and only read afterwards.
+TEST(FarModule, PluginGuidIsTakenAtRegistrationAndOnlyReadAfterwards) {
+  struct TCountingPlugin : vt::test::TTestPlugin {
+    GUID GetGuid() override {
+      ++Calls;
+      return vt::test::TestPluginGuid;
+    }
+    std::atomic<int> Calls{0};
+  };
+  FakeHost Host;
+  auto Owned = std::make_unique<TCountingPlugin>();
+  TCountingPlugin& Plugin = *Owned;
+  TestPluginScope Scope(Host, std::move(Owned));
+  const int AtRegistration = Plugin.Calls;
+
+  const GUID* FromWorker = nullptr;
+  std::thread([&FromWorker] { FromWorker = TFarModule::PluginGuidPtr(); }).join();
+  EXPECT_EQ(TFarModule::PluginGuidPtr(), FromWorker);
+  EXPECT_EQ(std::memcmp(FromWorker, &vt::test::TestPluginGuid, sizeof(GUID)), 0);
+  EXPECT_EQ(Plugin.Calls, AtRegistration) << "the plugin object was asked again";
 }
