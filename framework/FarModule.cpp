@@ -77,6 +77,8 @@ intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEF
   for (const auto& Line : Fitted)
     Items.push_back(Line.c_str());
   static const GUID NoId{};
+  if (HelpTopic == nullptr)
+    HelpTopic = PluginHelpTopic();
   const intptr_t Result =
       Info.Message(PluginGuidPtr(), &NoId, Flags, HelpTopic, Items.data(), Items.size(), Buttons);
   if (Buttons > 0 && OnBoxClosed != nullptr)

@@ -37,6 +37,8 @@ public:
   static const PluginStartupInfo& StartupInfo();
   // The plugin's GUID for host calls that take a pointer to it; the pointer stays valid.
   static const GUID* PluginGuidPtr();
+  // The help topic of the plugin's boxes that name none of their own (DefaultHelpTopic).
+  static const wchar_t* PluginHelpTopic();
 
   static void Log(const std::wstring& Line);
   template <typename... Args> static void LogFmt(const std::wstring& Format, const Args&... args) {
@@ -66,7 +68,8 @@ public:
   static std::wstring StandardMessage(TFarStandardMessage Kind);
   // Shows a host box: Lines[0] is the title, the last Buttons lines the buttons. Returns the
   // chosen button counted from 0, or -1 when dismissed; with no buttons it returns at once.
-  // F1 in the box opens HelpTopic of the plugin's help file, when one is named.
+  // F1 in the box opens HelpTopic of the plugin's help file (the plugin's DefaultHelpTopic when
+  // none is named).
   static intptr_t Message(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags,
                           intptr_t Buttons, const wchar_t* HelpTopic = nullptr);
   static intptr_t ShowMessage(const std::wstring& Text);

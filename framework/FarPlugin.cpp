@@ -75,6 +75,10 @@ const GUID* TFarModule::PluginGuidPtr() {
   return &Plugin().HostGuid;
 }
 
+const wchar_t* TFarModule::PluginHelpTopic() {
+  return Plugin().DefaultHelpTopic();
+}
+
 void TFarModule::Log(const std::wstring& Line) {
   Plugin().WriteLog(Line);
 }
@@ -109,6 +113,10 @@ VersionInfo TFarPlugin::GetMinFarVersion() {
 void TFarPlugin::Startup() {}
 
 void TFarPlugin::Exit() {}
+
+const wchar_t* TFarPlugin::DefaultHelpTopic() {
+  return nullptr;
+}
 
 bool TFarPlugin::Configure(const GUID*) {
   return false;

@@ -34,6 +34,8 @@ public:
   virtual bool Configure(const GUID* Guid);
   virtual void WriteLog(const std::wstring& Line);
   virtual std::wstring GetStandardMessage(TFarStandardMessage Kind);
+  // The help topic F1 opens in a box that names none (Message without a topic); none by default.
+  virtual const wchar_t* DefaultHelpTopic();
   virtual VersionInfo GetPluginVersion();
 
   // Registers the one plugin object; a second registration raises and keeps the first.

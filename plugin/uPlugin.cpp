@@ -1,6 +1,7 @@
 // TPlugin: identity, menus and standard texts; the open and configure requests.
 #include "plugin/uPlugin.h"
 
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPluginGuids.h"
 
@@ -26,6 +27,11 @@ void TPlugin::GetMenus(PLUGIN_FLAGS&, TFarPluginMenu& PluginMenu, TFarPluginMenu
 }
 
 void TPlugin::WriteLog(const std::wstring&) {}
+
+const wchar_t* TPlugin::DefaultHelpTopic() {
+  // Every box says what it is about, and the messages topic what to do about it.
+  return HelpMessages;
+}
 
 std::wstring TPlugin::GetStandardMessage(TFarStandardMessage Kind) {
   switch (Kind) {

@@ -36,6 +36,7 @@ public:
   bool Configure(const GUID* Guid) override;
   void WriteLog(const std::wstring& Line) override;
   std::wstring GetStandardMessage(TFarStandardMessage Kind) override;
+  const wchar_t* DefaultHelpTopic() override;
 
   // The settings, created and loaded from the store on first use.
   TOptions& Options();

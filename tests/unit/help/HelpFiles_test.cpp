@@ -1,6 +1,7 @@
 // The plugin's help files: the host's format, links that lead somewhere, and the same topics in
 // every language.
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -121,6 +122,31 @@ TEST_P(HelpFileTest, EveryLinkLeadsToATopicAndEveryTopicCanBeReached) {
     EXPECT_TRUE(Reached.contains(Topic.Name)) << WideToUtf8(Topic.Name) << " has no way in";
   for (const wchar_t* Used : HelpTopicsUsed)
     EXPECT_NE(File.Find(Used), nullptr) << "the plugin opens " << WideToUtf8(Used);
+}
+
+// A table is a run of lines with the wrap mark: the host continues each row's text at the column
+// where the mark stood, counted in shown characters ("#" and link marks take none). Rows whose
+// marks stand in different columns show a ragged table.
+TEST_P(HelpFileTest, TableRowsContinueInOneColumn) {
+  const HelpFile File = Load(GetParam().Name);
+  for (const auto& Topic : File.Topics) {
+    std::optional<size_t> Column;
+    std::wstring First;
+    for (const auto& Line : Topic.Body) {
+      const size_t Mark = Line.find(File.WrapMark);
+      if (Mark == std::wstring::npos) {
+        Column.reset();
+        continue;
+      }
+      const size_t Shown = HelpPlainText(std::wstring_view(Line).substr(0, Mark)).size();
+      if (!Column) {
+        Column = Shown;
+        First = Line;
+      }
+      EXPECT_EQ(Shown, *Column) << WideToUtf8(Topic.Name) << ": \"" << WideToUtf8(Line)
+                                << "\" against \"" << WideToUtf8(First) << "\"";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hlf, HelpFileTest, testing::ValuesIn(Files), [](const auto& Info) {
