@@ -105,6 +105,7 @@ std::vector<std::unique_ptr<TFarPanel::TItem>> TFarPanel::LoadSelectedItems() co
   if (FHandle == nullptr)
     return Selected;
   for (std::size_t I = 0; I < FSelectedItemsNumber && I < FItemsNumber; ++I)
-    Selected.push_back(std::make_unique<TItem>(*this, static_cast<int>(I), FCTL_GETSELECTEDPANELITEM));
+    Selected.push_back(
+        std::make_unique<TItem>(*this, static_cast<int>(I), FCTL_GETSELECTEDPANELITEM));
   return Selected;
 }

@@ -106,7 +106,7 @@ enum TMessage : int {
   MSizeKB = 101,
   MSizeMB = 102,
   MSizeGB = 103,
-  MFileChanged = 104, // the name follows on the next line
+  MFileChanged = 104,    // the name follows on the next line
   MUploadUnknown = 105,  // upload question and refusal; the file's path follows
   MRescanByUpload = 106, // the same for a rescan by upload
   MUploadSize = 107,     // %lld: the file's size in bytes
@@ -116,9 +116,9 @@ enum TMessage : int {
   MUploadAlways = 111,
   MNotUploaded = 112,
   MUploadsOff = 113,
-  MOpenSettings = 114, // button of the box for a missing API key
-  MSizeEmpty = 115,    // size limit text: nothing typed
-  MSizeAllowed = 116,  // size limit text: what it may be
+  MOpenSettings = 114,          // button of the box for a missing API key
+  MSizeEmpty = 115,             // size limit text: nothing typed
+  MSizeAllowed = 116,           // size limit text: what it may be
   MServiceTooLargeFramed = 117, // %s file name, %lld the upload's body, %lld the service's limit
   MReportListTitle = 118,       // the report dialog's list
   MResultsListTitle = 119,      // the results list

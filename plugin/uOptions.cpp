@@ -119,7 +119,8 @@ void TOptions::Load() {
   SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
   SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
   SetProxy(ReadString(KeyProxy, Proxy));
-  UpdateInteger(UploadPolicy, Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), INT32_MIN, INT32_MAX));
+  UpdateInteger(UploadPolicy,
+                Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), INT32_MIN, INT32_MAX));
   SetRequestsPerMinute(
       Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
   SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));

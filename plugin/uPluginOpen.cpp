@@ -185,11 +185,11 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
       return false;
     Paths = ResolveNames(Names);
     TFileEntry Entry;
-    const auto Found = std::count_if(Paths.begin(), Paths.end(), [&Entry](const std::wstring& Path) {
-      return FindFileEntry(Path, Entry);
-    });
-    if (Found == 0 ||
-        (static_cast<size_t>(Found) < Paths.size() && FindFileEntry(ResolveNames({Text})[0], Entry)))
+    const auto Found =
+        std::count_if(Paths.begin(), Paths.end(),
+                      [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); });
+    if (Found == 0 || (static_cast<size_t>(Found) < Paths.size() &&
+                       FindFileEntry(ResolveNames({Text})[0], Entry)))
       return false;
   }
   if (Paths.size() == 1)

@@ -15,7 +15,16 @@ class TPlugin;
 
 // One file of a run and what became of it.
 struct TBatchItem {
-  enum TState { Pending, Reported, NotKnown, NotUploaded, NothingToCheck, Failed, NotChecked, NotFound };
+  enum TState {
+    Pending,
+    Reported,
+    NotKnown,
+    NotUploaded,
+    NothingToCheck,
+    Failed,
+    NotChecked,
+    NotFound
+  };
 
   std::wstring Path; // the full path
   std::wstring Name; // as the run shows it: relative to the folder the run started in

@@ -245,8 +245,8 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     // 32 MiB it stands for decides.
     const std::optional<int64_t> Limit = Options().QuietMaxFileSize();
     Data.UploadLimit = Limit.value_or(-1);
-    const bool Keep = Size <= static_cast<std::uint64_t>(
-                                  std::max<int64_t>(Limit.value_or(TOptions::DefaultMaxFileSize), 0));
+    const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(
+                                  Limit.value_or(TOptions::DefaultMaxFileSize), 0));
     try {
       ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
         ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);

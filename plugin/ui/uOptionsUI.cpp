@@ -43,7 +43,6 @@ int32_t FaceWidth(const TFarDialog::TControl& Control) {
   return Width;
 }
 
-
 void SetHidden(TFarDialog::TControl& Control, bool Hidden) {
   Control.SetFlags(TFarDialog::TControl::ChangeFlags(Control.Flags(), DIF_HIDDEN, Hidden, 0));
 }

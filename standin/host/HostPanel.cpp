@@ -57,11 +57,9 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
     filled.ItemsNumber = FPanel.Items.size();
     // As the host counts them: the selected items, or else the one under the cursor (unless it
     // is "..").
-    filled.SelectedItemsNumber =
-        !FSelected.empty() ? FSelected.size()
-        : FPanel.Current < FPanel.Items.size() && FPanel.Items[FPanel.Current].Name != L".."
-            ? 1
-            : 0;
+    const bool onParent =
+        FPanel.Current >= FPanel.Items.size() || FPanel.Items[FPanel.Current].Name == L"..";
+    filled.SelectedItemsNumber = !FSelected.empty() ? FSelected.size() : onParent ? 0 : 1;
     filled.PanelRect = {0, 0, FScreen.Width() - 1, FScreen.Height() - 3};
     filled.CurrentItem = FPanel.Current;
     filled.TopPanelItem = 0;

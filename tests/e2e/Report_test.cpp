@@ -72,10 +72,9 @@ TEST(ReportDialog, F4OpensTheReportAsUtf8TextWithCrLfLines) {
       L"three-engine-scan\r\n" + Msg(MReportResource) + Utf8ToWide(Sha) + L"\r\n" +
       Msg(MReportPermalink) + L"https://www.virustotal.com/gui/file/three-engine-scan\r\n" +
       // The detection line is the eighth, as it always was; the hashes and address follow it.
-      FormatText(Msg(MReportDetections), 2, 3) + L"\r\n" + Msg(MReportSha256) +
-      Utf8ToWide(Sha) + L"\r\n" + Msg(MReportSha1) +
-      L"9f0c5a9e3ba4de9fbd1b1e6de9e6a56e0e6ab0a1\r\n" + Msg(MReportMd5) +
-      L"5d41402abc4b2a76b9719d911017c592\r\n" + Msg(MReportWebPage) +
+      FormatText(Msg(MReportDetections), 2, 3) + L"\r\n" + Msg(MReportSha256) + Utf8ToWide(Sha) +
+      L"\r\n" + Msg(MReportSha1) + L"9f0c5a9e3ba4de9fbd1b1e6de9e6a56e0e6ab0a1\r\n" +
+      Msg(MReportMd5) + L"5d41402abc4b2a76b9719d911017c592\r\n" + Msg(MReportWebPage) +
       L"https://www.virustotal.com/gui/file/" + Utf8ToWide(Sha) + L"\r\n" + S + L"\r\n" +
       L"alpha    | Worm.Alpha\r\n" + L"Beta 2.0 | Trojan.Beta\r\n" + S + L"\r\n" + L"Gamma 3\r\n";
   EXPECT_EQ(Document, "\xEF\xBB\xBF" + WideToUtf8(Expected)) << WideToUtf8(Run.Transcript);

@@ -131,9 +131,9 @@ TEST(UploadConsent, ARunAsksOnceForAllUnknownFilesWithTheirCountAndSize) {
     const TranscriptStep& Question = *Run.Boxes()[0];
     EXPECT_TRUE(TRun::StepShows(Question, FormatText(Msg(MBatchUploadQuestion), 2)));
     EXPECT_TRUE(TRun::StepShows(
-        Question, FormatText(Msg(MBatchUploadTotal),
-                             FormatText(Msg(MSizeBytes),
-                                        std::to_wstring(Fresh.size() + Second.size())))))
+        Question,
+        FormatText(Msg(MBatchUploadTotal),
+                   FormatText(Msg(MSizeBytes), std::to_wstring(Fresh.size() + Second.size())))))
         << WideToUtf8(Run.Transcript);
     EXPECT_TRUE(TRun::StepShows(Question, Msg(MUploadAlways)));
     EXPECT_EQ(Check.Stored("UploadPolicy"), Case.PolicyAfter);

@@ -192,8 +192,7 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
     // Sentences the message box wraps at its blanks to the window's width (long by nature).
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
         Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
-        Number == MOptBadPrefix || Number == MOptBadProxy ||
-        Number == MServiceTooLargeFramed)
+        Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);

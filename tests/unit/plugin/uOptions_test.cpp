@@ -187,12 +187,13 @@ TEST_F(OptionsTest, PrefixesAndProxiesTheDialogAccepts) {
     EXPECT_FALSE(TOptions::ValidCommandLinePrefix(Prefix)) << testing::PrintToString(Prefix);
   // The forms are read case-blind, as the transport reads them; an https:// proxy is one
   // neither transport speaks.
-  for (const wchar_t* Proxy : {L"", L"direct", L"DIRECT", L"http://proxy:3128", L"HTTP://Proxy:3128/",
-                               L"http://10.0.0.1:8443/", L"http://[::1]:8080"})
+  for (const wchar_t* Proxy :
+       {L"", L"direct", L"DIRECT", L"http://proxy:3128", L"HTTP://Proxy:3128/",
+        L"http://10.0.0.1:8443/", L"http://[::1]:8080"})
     EXPECT_TRUE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
   for (const wchar_t* Proxy :
-       {L"https://10.0.0.1:8443/", L"direct ", L"proxy:3128", L"http://proxy", L"http://proxy:", L"http://:3128",
-        L"http://proxy:0", L"http://proxy:65536", L"http://user:pw@proxy:3128",
+       {L"https://10.0.0.1:8443/", L"direct ", L"proxy:3128", L"http://proxy", L"http://proxy:",
+        L"http://:3128", L"http://proxy:0", L"http://proxy:65536", L"http://user:pw@proxy:3128",
         L"socks5://proxy:1080", L"http://proxy:3128/path", L"http://pro xy:3128"})
     EXPECT_FALSE(TOptions::ValidProxy(Proxy)) << testing::PrintToString(Proxy);
 }
@@ -250,11 +251,15 @@ TEST_F(OptionsTest, MalformedSizeLimitShowsTheMessageWithPositionEveryTime) {
     int Position;
   };
   const Case Cases[] = {
-      {L"K", MSizeUnitMisplaced, 1},    {L"5MB", MSizeInvalidChar, 3},
-      {L"5M5", MSizeDigitMisplaced, 3}, {L"1 2", MSizeDigitMisplaced, 3},
-      {L"5KM", MSizeUnitMisplaced, 3},  {L"-1", MSizeInvalidChar, 1},
+      {L"K", MSizeUnitMisplaced, 1},
+      {L"5MB", MSizeInvalidChar, 3},
+      {L"5M5", MSizeDigitMisplaced, 3},
+      {L"1 2", MSizeDigitMisplaced, 3},
+      {L"5KM", MSizeUnitMisplaced, 3},
+      {L"-1", MSizeInvalidChar, 1},
       // Nothing typed (a damaged store) is no 0-byte limit: the default, and the box says so.
-      {L"", MSizeEmpty, 0},             {L" \t ", MSizeEmpty, 0},
+      {L"", MSizeEmpty, 0},
+      {L" \t ", MSizeEmpty, 0},
   };
   for (const auto& C : Cases) {
     Host.Boxes.clear();

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
+#include "plugin/service/uVirusTotalResponse.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/service/uVirusTotalResponse.h"
 #include "plugin/ui/uResultsUI.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/TestPlugin.h"
@@ -72,7 +72,8 @@ TEST(ResultsText, MarksDetectionsAndLinesUpEveryColumn) {
   ASSERT_EQ(HashColumns.size(), 3u);
   EXPECT_EQ(HashColumns[0], HashColumns[1]);
   EXPECT_EQ(HashColumns[1], HashColumns[2]);
-  EXPECT_EQ(Text[3], L"  gone.txt" + std::wstring(14, L' ') + L" | " + Host.Messages[MResultNotFound]);
+  EXPECT_EQ(Text[3],
+            L"  gone.txt" + std::wstring(14, L' ') + L" | " + Host.Messages[MResultNotFound]);
 }
 
 } // namespace
