@@ -196,16 +196,25 @@ TEST_F(WinHttp, WaitHookRunsWhileTheServerHangsAndCanEndTheRequest) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
-// A request the caller gave up (Esc) leaves its worker to end on its own; the library's exit
-// waits for it, so that no thread runs the library's code once the host unloads it.
-TEST_F(WinHttp, AnAbandonedExchangeEndsBeforeTheExitWaitGivesUp) {
-  THttpRequest request = Get("fault-hang", "abc");
-  // However the system's cancellation fares, the wait for the answer ends by itself.
-  request.ReceiveTimeout = std::chrono::milliseconds(2000);
-  request.OnWait = [] { throw std::runtime_error("Esc"); };
-  EXPECT_THROW(HttpPerform(request), std::runtime_error);
+// A request the caller gave up leaves its worker to end on its own; the library's exit waits
+// for it and joins it, so that no thread runs the library's code once the host unloads it. The
+// wait is bounded: a worker stuck in a call the system does not cancel is let go.
+TEST_F(WinHttp, TheExitWaitJoinsAbandonedExchangesThatEndAndIsBounded) {
+  HttpWaitForAbandoned(std::chrono::milliseconds(0)); // those of earlier tests are let go
+  // However the system's cancellation fares, this worker's wait for an answer ends by itself.
+  THttpRequest given = Get("fault-hang", "abc");
+  given.ReceiveTimeout = std::chrono::milliseconds(2000);
+  given.OnWait = [] { throw std::runtime_error("Esc"); };
+  EXPECT_THROW(HttpPerform(given), std::runtime_error);
   EXPECT_TRUE(HttpWaitForAbandoned(std::chrono::seconds(20)));
   EXPECT_TRUE(HttpWaitForAbandoned(std::chrono::milliseconds(0))) << "nothing is left to wait for";
+
+  THttpRequest hang = Get("fault-hang", "abc");
+  hang.OnWait = [] { throw std::runtime_error("Esc"); };
+  EXPECT_THROW(HttpPerform(hang), std::runtime_error);
+  const auto start = std::chrono::steady_clock::now();
+  HttpWaitForAbandoned(std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // An answer larger than allowed is refused; one that trickles in ends at the deadline.
