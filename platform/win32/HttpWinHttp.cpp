@@ -301,7 +301,7 @@ bool CopyBlock(TExchange& exchange, DWORD offset, DWORD size, std::vector<char>&
 }
 
 // The whole exchange, on the worker.
-THttpResult Perform(TExchange& exchange) {
+THttpResult RunExchange(TExchange& exchange) {
   const std::wstring url = Utf8ToWide(exchange.Url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -506,7 +506,7 @@ THttpResult THttpSession::Perform(const THttpRequest& Request) {
   std::thread worker([exchange] {
     THttpResult result;
     try {
-      result = Perform(*exchange);
+      result = RunExchange(*exchange);
     } catch (...) {
       result = Failed(ERROR_NOT_ENOUGH_MEMORY);
     }
