@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -235,6 +236,10 @@ bool Server::Run(ServiceApi& api, int stopFd) {
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0)
         continue;
+      // An answer's head and body go out in two writes: without this the body of an answer on a
+      // kept connection waits for the client's delayed acknowledgement of the head (40 ms).
+      const int noDelay = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
       {
         std::lock_guard lock(FLock);
         FOpen.insert(fd);
