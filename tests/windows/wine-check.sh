@@ -193,10 +193,11 @@ case "$scenario" in
     expect_count "uploads" 0 "$(requests /vtapi/v2/file/scan)"
     ;;
   upload)
-    # The progress lines in order after the look-up, then the report.
+    # The progress lines in order after the look-up, then the report; a wait of 0 after the
+    # upload is none, so no waiting line comes between the upload and the polls.
     order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
       sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
-    expect "the steps" "$(msg 16)|$(msg 13)|$(msg 15)|$(msg 16)|" "$order"
+    expect "the steps" "$(msg 16)|$(msg 13)|$(msg 16)|" "$order"
     expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"
     # The look-up, one poll answered "queued", the ready report.
