@@ -6,7 +6,12 @@
 // report remembered in the profile and send nothing, so their time is the run's own work alone:
 // hashing, bookkeeping, the remembered reports, drawing and the results list.
 //
-// Target: the run's own work < 1 s for 1,000 files.
+// Rounds with remembered reports not reused (CacheHours 0) ask the service for every file: their
+// time beyond the service's own (its processor time over the round) is the plugin's per request,
+// and the service counts the TLS handshakes each round made.
+//
+// Targets: the run's own work < 1 s for 1,000 files; <= 1.5 ms a file beyond the service's own
+// time when every file is asked; one TLS handshake per run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +56,36 @@ int main(int argc, char** argv) {
     Args.push_back("menu");
     const fs::path Transcript = Dir / "transcript.txt";
 
+    // Asked of the service every round: the same run with remembered reports not reused.
+    const fs::path Asking = Dir / "asking";
+    fs::create_directories(Asking / "PluginsData");
+    std::ofstream(Asking / "PluginsData" / "{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")
+        << R"({"keys": {}, "values": {"ApiKey": {"string": "bench-key"},)"
+        << R"( "RequestsPerMinute": {"qword": 0}, "InitialScanTime": {"qword": 0},)"
+        << R"( "CacheHours": {"qword": 0}, "DelayBetweenReportChecks": {"qword": 0}}})";
+    std::vector<std::string> AskingArgs = Args;
+    AskingArgs[4] = Asking.string();
+    std::vector<double> Beyond;
+    bool OneHandshake = true;
+    for (int Round = 0; Round < Rounds; ++Round) {
+      const double ServiceBefore = Service.CpuSeconds();
+      const int HandshakesBefore = Service.Handshakes();
+      const TChildRun Run = RunChild(AskingArgs, Transcript.string(), Service.Env());
+      if (Run.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files)))
+        throw std::runtime_error("asking round " + std::to_string(Round + 1) + " failed");
+      const double ServiceSeconds = Service.CpuSeconds() - ServiceBefore;
+      const int Handshakes = Service.Handshakes() - HandshakesBefore;
+      OneHandshake = OneHandshake && Handshakes == 1;
+      Beyond.push_back((Run.Seconds - ServiceSeconds) * 1000 / Files);
+      std::printf("round %d: %d files asked of the service: %.3f s, the service's own time %.3f s, "
+                  "%d TLS handshake(s)\n",
+                  Round + 1, Files, Run.Seconds, ServiceSeconds, Handshakes);
+    }
+    const double PerFile = Median(Beyond);
+    std::printf("beyond the service's own time (median): %.2f ms a file (target <= 1.5 ms); one "
+                "TLS handshake per run: %s\n",
+                PerFile, OneHandshake ? "yes" : "NO");
+
     const TChildRun First = RunChild(Args, Transcript.string(), Service.Env());
     if (First.ExitCode != 0 || !FileContains(Transcript, "Files: " + std::to_string(Files)))
       throw std::runtime_error("the first run failed");
@@ -67,6 +102,6 @@ int main(int argc, char** argv) {
     }
     const double OwnWork = Median(Own);
     std::printf("the run's own work (median): %.3f s (target < 1 s for 1000 files)\n", OwnWork);
-    return OwnWork < 1.0 * Files / 1000;
+    return OwnWork < 1.0 * Files / 1000 && PerFile <= 1.5 && OneHandshake;
   });
 }

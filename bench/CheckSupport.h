@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct TChildRun {
   // the child, so a benchmark starts children while it holds little.
   long PeakKiB = 0;
   int ExitCode = -1;
+  double CpuSeconds = 0; // user and system time
 };
 
 // Runs Args[0] with Args, stdout to OutputFile (or /dev/null), and waits for it.
@@ -73,6 +75,8 @@ inline TChildRun RunChild(const std::vector<std::string>& Args, const std::strin
   TChildRun Run;
   Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   Run.PeakKiB = Usage.ru_maxrss;
+  Run.CpuSeconds = static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                   static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
   Run.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   return Run;
 }
@@ -91,7 +95,9 @@ public:
     // The service's line per request would bury the figures.
     posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const std::string Program = std::string(VT_BIN_DIR) + "/vtservice";
-    std::vector<std::string> Args = {Program, "--port", "0", "--tls-dir", (Dir / "tls").string()};
+    HandshakeFile = (Dir / "handshakes").string();
+    std::vector<std::string> Args = {Program,     "--port", "0", "--tls-dir", (Dir / "tls").string(),
+                                     "--count-handshakes", HandshakeFile};
     Args.insert(Args.end(), Extra.begin(), Extra.end());
     std::vector<char*> Argv;
     for (auto& a : Args)
@@ -122,7 +128,28 @@ public:
 
   std::vector<std::string> Env() const { return {"VT_API_URL=" + Url, "VT_CA_BUNDLE=" + CaFile}; }
 
-  std::string Url, CaFile;
+  // TLS handshakes the service has made so far.
+  int Handshakes() const {
+    std::ifstream In(HandshakeFile);
+    int Count = 0;
+    In >> Count;
+    return Count;
+  }
+  // The processor time the service has used so far, user and system.
+  double CpuSeconds() const {
+    std::ifstream In("/proc/" + std::to_string(FPid) + "/stat");
+    const std::string Stat((std::istreambuf_iterator<char>(In)), {});
+    // Fields after the command's closing parenthesis: state is field 3, utime 14, stime 15.
+    std::istringstream Fields(Stat.substr(Stat.rfind(')') + 2));
+    std::string Field;
+    double Ticks = 0;
+    for (int Number = 3; Number <= 15 && Fields >> Field; ++Number)
+      if (Number >= 14)
+        Ticks += std::stod(Field);
+    return Ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  std::string Url, CaFile, HandshakeFile;
 
 private:
   pid_t FPid = -1;

@@ -207,10 +207,48 @@ void TFarDialog::TListbox::EndUpdate() {
   if (FUpdateCount < 0)
     FUpdateCount = 0;
   else if (FUpdateCount == 0)
+    SendChanges();
+}
+
+void TFarDialog::TListbox::SendChanges() {
+  // The host rebuilds the whole list for DM_LISTSET (it clears it and adds every item again):
+  // a few changed items of a long list cost far less one by one.
+  const auto count = static_cast<size_t>(FItems ? FItems->Count() : 0);
+  if (FItemsReplaced || !IsActive() || FChangedItems.size() * 2 > count) {
     Refresh();
+    return;
+  }
+  std::vector<int64_t> changed;
+  changed.swap(FChangedItems);
+  if (changed.empty())
+    return;
+  const int64_t position = ItemIndex();
+  // The host draws the list after each update unless drawing is held: it is, and the dialog is
+  // drawn once when it is let go.
+  struct THold {
+    TFarDialog& Dialog;
+    explicit THold(TFarDialog& ADialog) : Dialog(ADialog) { Dialog.LockRedraw(); }
+    ~THold() { Dialog.UnlockRedraw(); }
+  };
+  try {
+    const THold hold(*Dialog());
+    for (const int64_t index : changed) {
+      FarListUpdate update{};
+      update.StructSize = sizeof(FarListUpdate);
+      update.Index = static_cast<intptr_t>(index);
+      update.Item = FItems->Entry(index);
+      Dialog()->SendMessage(DM_LISTUPDATE, Index(), &update);
+    }
+  } catch (...) {
+    SetItemIndex(position);
+    throw;
+  }
+  SetItemIndex(position);
 }
 
 void TFarDialog::TListbox::Refresh() {
+  FChangedItems.clear();
+  FItemsReplaced = false;
   if (!FItems)
     return;
   HostItem().ListItems = &FItems->FarListRecord();
@@ -230,6 +268,8 @@ void TFarDialog::TListbox::Refresh() {
 void TFarDialog::TListbox::RefreshIfIdle() {
   if (FUpdateCount <= 0)
     Refresh();
+  else
+    FItemsReplaced = true;
 }
 
 void TFarDialog::TListbox::UpdateItem(int64_t ItemIndexToSend) {
@@ -237,8 +277,11 @@ void TFarDialog::TListbox::UpdateItem(int64_t ItemIndexToSend) {
     RefreshIfIdle();
     return;
   }
-  if (FUpdateCount > 0)
+  if (FUpdateCount > 0) {
+    if (!FItemsReplaced)
+      FChangedItems.push_back(ItemIndexToSend);
     return;
+  }
   FarListUpdate update{};
   update.StructSize = sizeof(FarListUpdate);
   update.Index = static_cast<intptr_t>(ItemIndexToSend);

@@ -101,9 +101,17 @@ public:
   TChangeEvent OnChange;
 
 private:
+  // Sends the items changed during an update one by one (DM_LISTUPDATE), or the whole list
+  // (DM_LISTSET) when items came or went or most of them changed.
+  void SendChanges();
+
   std::unique_ptr<TListItems> FItems;
   int64_t FItemIndex = -1;
   int32_t FUpdateCount = 0;
+  // What an update changed, for EndUpdate: items whose text or flags were written, and whether
+  // items were added, removed or cleared (which only the whole list can tell the host).
+  std::vector<int64_t> FChangedItems;
+  bool FItemsReplaced = false;
 };
 
 class TFarDialog::TListbox::TListboxItems : public TListItems {

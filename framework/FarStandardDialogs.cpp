@@ -222,8 +222,14 @@ void TSearchDialog::ApplyFilter(const std::wstring& Filter) {
   FList->BeginUpdate();
   try {
     TListItems& items = FList->Items();
-    for (int64_t i = 0; i < items.Count(); ++i)
-      items.GetItem(i).SetVisible(ItemMatches(i, Filter));
+    // Only the items whose visibility changes are written: the list then tells the host about
+    // those alone.
+    for (int64_t i = 0; i < items.Count(); ++i) {
+      TListItem& item = items.GetItem(i);
+      const bool visible = ItemMatches(i, Filter);
+      if (item.Visible() != visible)
+        item.SetVisible(visible);
+    }
   } catch (...) {
     FList->EndUpdate();
     throw;

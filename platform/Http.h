@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,27 @@ struct THttpResult {
   int ErrorCode = 0; // the transport's own code; 0 when it gave none
   std::wstring Error;
   bool TooLarge = false; // not completed: the body exceeded MaxResponseBytes
+};
+
+// What the requests of one run share: the connections kept open between them (to the same host,
+// through the same proxy, with the same trust) and the parsed trust store, so that a run of many
+// requests pays for one handshake and one reading of the roots. Every request is verified as
+// HttpPerform verifies it; a kept connection the server has closed meanwhile is opened again
+// without the caller seeing it. One request at a time, on the thread that made the session.
+class THttpSession {
+public:
+  THttpSession();
+  ~THttpSession();
+  THttpSession(const THttpSession&) = delete;
+  THttpSession& operator=(const THttpSession&) = delete;
+
+  // The request as HttpPerform performs it, on a kept connection where one fits.
+  THttpResult Perform(const THttpRequest& Request);
+
+  struct TState;
+
+private:
+  std::shared_ptr<TState> FState;
 };
 
 // Performs one request on a connection of its own: certificate and host name always verified,

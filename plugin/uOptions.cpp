@@ -110,7 +110,8 @@ void TOptions::Load() {
   SetApiKey(Key);
   SetMaxFileSizeStr(ReadString(KeyMaxFileSizeStr, MaxFileSizeStr));
   SetInitialScanTime(
-      Clamped(ReadInt64(KeyInitialScanTime, InitialScanTime), MinWaitSeconds, MaxWaitSeconds));
+      Clamped(ReadInt64(KeyInitialScanTime, InitialScanTime), MinInitialScanSeconds,
+              MaxWaitSeconds));
   SetDelayBetweenReportChecks(
       Clamped(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks), MinWaitSeconds,
               MaxWaitSeconds));

@@ -65,8 +65,10 @@ public:
 
   static constexpr int64_t DefaultMaxFileSize = 33554432;
 
-  // The ranges the dialog accepts and stored values are brought into. A wait of 0 or less
-  // would poll the service without pause.
+  // The ranges the dialog accepts and stored values are brought into. The wait after an upload
+  // may be 0 (the first poll at once); a delay between repeated requests below 1 s would ask the
+  // service without pause and spend the key's quota on "not ready yet".
+  static constexpr int32_t MinInitialScanSeconds = 0;
   static constexpr int32_t MinWaitSeconds = 1;
   static constexpr int32_t MaxWaitSeconds = 3600;
   static constexpr int32_t MaxRequestsPerMinute = 1000;

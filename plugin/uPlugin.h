@@ -12,6 +12,7 @@
 #include "framework/FarProgress.h"
 #include "framework/FarVariant.h"
 #include "platform/Clock.h"
+#include "platform/Http.h"
 #include "plugin/uOptions.h"
 #include "plugin/service/uVirusTotal.h"
 
@@ -70,6 +71,8 @@ public:
                                                   const std::wstring& Sha256);
   // Tells the user about a failed request; true when the user chose to wait and try again.
   bool HandleServiceError(const std::exception& E);
+  // The file is no longer the one that was read (or looked up): the box that ends its check.
+  void ShowFileChanged(const std::wstring& FileName);
   void Wait(int32_t Seconds, const std::wstring& Msg);
   // Runs the report dialog and gives back the report it showed last (a rescan replaces it).
   // RememberedAt: when a reused report was saved (0 for a fresh one); Remember: keep a fresh
@@ -108,6 +111,9 @@ public:
 
   // The progress box of the request in progress, owned by the operation that created it.
   std::unique_ptr<TFarProgress> Progress;
+  // The connections to the service of the check in progress (look-up, upload, polls), kept by
+  // the operation that opened them; none between checks.
+  std::shared_ptr<THttpSession> HttpSession;
 
   // The clock and the sleep of Wait; tests put their own in place.
   std::function<std::uint64_t()> WaitClock = MonotonicMilliseconds;

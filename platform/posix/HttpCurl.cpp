@@ -153,13 +153,35 @@ template <typename T> void Set(CURL* Handle, CURLoption Option, T Value) {
 
 } // namespace
 
+// One transfer handle and the multi handle it runs in, both kept between requests: the multi
+// handle holds the open connections and the parsed roots (libcurl keeps a CA file's store for
+// a day unless the file's name changes), the transfer handle the TLS session to resume.
+struct THttpSession::TState {
+  TCurlMulti Multi;
+  TCurlHandle Easy;
+};
+
+THttpSession::THttpSession() : FState(std::make_shared<TState>()) {}
+
+THttpSession::~THttpSession() = default;
+
 THttpResult HttpPerform(const THttpRequest& Request) {
+  THttpSession session;
+  return session.Perform(Request);
+}
+
+THttpResult THttpSession::Perform(const THttpRequest& Request) {
   if (!CurlReady())
     return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
-  TCurlHandle handle(curl_easy_init());
-  if (!handle)
+  if (!FState->Easy)
+    FState->Easy.reset(curl_easy_init());
+  if (!FState->Multi)
+    FState->Multi.reset(curl_multi_init());
+  if (!FState->Easy || !FState->Multi)
     return Failed(CURLE_FAILED_INIT, nullptr, Request.Url);
-  CURL* h = handle.get();
+  CURL* h = FState->Easy.get();
+  // Every option is set anew for each request; what stays is the connections and caches.
+  curl_easy_reset(h);
 
   const std::optional<THttpProxy> proxy = ParseHttpProxy(Request.Proxy);
   if (!proxy)
@@ -204,7 +226,6 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   // Whatever proxy is in use only tunnels: TLS runs end to end, so it never sees the key.
   Set(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
   Set(h, CURLOPT_NOSIGNAL, 1L);
-  Set(h, CURLOPT_FORBID_REUSE, 1L);
   Set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Request.ReceiveTimeout.count()));
   // A stalled exchange (nothing arriving or leaving) ends after the wait for data.
   Set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -241,19 +262,25 @@ THttpResult HttpPerform(const THttpRequest& Request) {
 
   // The multi interface lets the loop come back to the caller while nothing moves, so that a
   // stalled server never holds the caller longer than one wait step.
-  TCurlMulti multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+  // A transfer left unfinished (the caller's hook raised) closes its connection on the way out;
+  // a finished one goes back to the multi handle's pool for the next request.
+  CURLM* multi = FState->Multi.get();
+  if (curl_multi_add_handle(multi, h) != CURLM_OK)
     return Failed(CURLE_OUT_OF_MEMORY, nullptr, Request.Url);
   struct TDetach {
     CURLM* Multi;
     CURL* Easy;
-    ~TDetach() { curl_multi_remove_handle(Multi, Easy); }
-  } detach{multi.get(), h};
+    ~TDetach() {
+      curl_multi_remove_handle(Multi, Easy);
+      // Nothing of this request (its callbacks' state, its header list) outlives it.
+      curl_easy_reset(Easy);
+    }
+  } detach{multi, h};
 
   CURLcode code = CURLE_OK;
   auto lastWait = std::chrono::steady_clock::now();
   for (int running = 1;;) {
-    const CURLMcode step = curl_multi_perform(multi.get(), &running);
+    const CURLMcode step = curl_multi_perform(multi, &running);
     if (transfer.Failure)
       std::rethrow_exception(transfer.Failure);
     if (step != CURLM_OK)
@@ -261,7 +288,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     if (running == 0)
       break;
     int ready = 0;
-    curl_multi_poll(multi.get(), nullptr, 0, WaitStepMs, &ready);
+    curl_multi_poll(multi, nullptr, 0, WaitStepMs, &ready);
     const auto now = std::chrono::steady_clock::now();
     if (Request.OnWait && now - lastWait >= std::chrono::milliseconds(WaitStepMs)) {
       lastWait = now;
@@ -269,7 +296,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     }
   }
   int left = 0;
-  for (CURLMsg* message; (message = curl_multi_info_read(multi.get(), &left)) != nullptr;)
+  for (CURLMsg* message; (message = curl_multi_info_read(multi, &left)) != nullptr;)
     if (message->msg == CURLMSG_DONE && message->easy_handle == h)
       code = message->data.result;
   if (transfer.Failure)

@@ -1,5 +1,5 @@
-// HTTPS requests over WinHTTP: the system's TLS and trusted roots, one connection each, run
-// synchronously on a worker while the caller's thread keeps its hooks going.
+// HTTPS requests over WinHTTP: the system's TLS and trusted roots, connections kept per session,
+// run synchronously on a worker while the caller's thread keeps its hooks going.
 #include "platform/Http.h"
 
 #include <windows.h>
@@ -27,6 +27,11 @@ struct TInternetCloser {
   void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
 };
 using TInternetHandle = std::unique_ptr<void, TInternetCloser>;
+using TSharedInternetHandle = std::shared_ptr<void>;
+
+TSharedInternetHandle Shared(HINTERNET handle) {
+  return handle ? TSharedInternetHandle(handle, TInternetCloser()) : nullptr;
+}
 
 constexpr DWORD BlockSize = 64 * 1024;
 
@@ -209,6 +214,20 @@ bool ProxySeesRequestHeaders() {
   return wine;
 }
 
+} // namespace
+
+// The session handle (whose pool keeps the connections) and the connection handle of the host
+// last asked, kept while requests go to the same host through the same proxy. A worker holds
+// its own references: a request the caller left keeps them alive until it ends.
+struct THttpSession::TState {
+  std::mutex Lock;
+  std::wstring Key; // proxy, bypass list, host and port the handles were made for
+  TSharedInternetHandle Session;
+  TSharedInternetHandle Connection;
+};
+
+namespace {
+
 // What the caller's thread and the worker share. The worker copies what it needs of the request
 // except the body, which it reads block by block under the lock only while the caller still
 // waits: once the caller has left (Esc, the deadline), the body may be gone.
@@ -223,6 +242,9 @@ struct TExchange {
   // The caller's body, read through its cursor only while the caller waits (see CopyBlock).
   std::optional<THttpBodyReader> Body;
   std::uint64_t BodySize = 0;
+  // What the body's source raised; the caller raises it again once the worker has ended.
+  std::exception_ptr BodyFailure;
+  std::shared_ptr<THttpSession::TState> Kept;
 
   std::mutex Lock;
   std::condition_variable Changed;
@@ -270,15 +292,16 @@ bool CopyBlock(TExchange& exchange, DWORD offset, DWORD size, std::vector<char>&
       done += got;
     }
   } catch (...) {
-    // A source that cannot deliver (a read error, a file cut short) ends the exchange here, on
-    // the worker: nothing may leave its thread.
+    // A source that cannot deliver (a read error, a file cut short or changed) ends the exchange
+    // here, on the worker, before the block goes out; the caller raises what it raised.
+    exchange.BodyFailure = std::current_exception();
     return false;
   }
   return true;
 }
 
 // The whole exchange, on the worker.
-THttpResult Perform(TExchange& exchange) {
+THttpResult RunExchange(TExchange& exchange) {
   const std::wstring url = Utf8ToWide(exchange.Url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -324,20 +347,35 @@ THttpResult Perform(TExchange& exchange) {
                    L"them) to the proxy in the clear: set the proxy to \"direct\"";
     return result;
   }
-  const TInternetHandle session(WinHttpOpen(
-      L"VirusTotalFar/1.0",
-      viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
-      viaProxy ? chosen.Server.c_str() : WINHTTP_NO_PROXY_NAME,
-      viaProxy && !chosen.Bypass.empty() ? chosen.Bypass.c_str() : WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session)
-    return FailedNow();
-  const int timeout =
-      static_cast<int>(std::clamp<long long>(exchange.ReceiveTimeout.count(), 1, 0x7FFFFFFF));
-  if (!WinHttpSetTimeouts(session.get(), timeout, timeout, timeout, timeout))
-    return FailedNow();
-  const TInternetHandle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-  if (!connection)
-    return FailedNow();
+  // The session's handles serve every request to the same host through the same proxy, so that
+  // its pool hands the next request the connection the last one left open.
+  TSharedInternetHandle session, connection;
+  {
+    THttpSession::TState& kept = *exchange.Kept;
+    const std::lock_guard guard(kept.Lock);
+    const std::wstring key = chosen.Server + L"\n" + chosen.Bypass + L"\n" + host + L"\n" +
+                             std::to_wstring(parts.nPort);
+    if (!kept.Connection || kept.Key != key) {
+      kept.Connection.reset();
+      kept.Session = Shared(WinHttpOpen(
+          L"VirusTotalFar/1.0",
+          viaProxy ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY,
+          viaProxy ? chosen.Server.c_str() : WINHTTP_NO_PROXY_NAME,
+          viaProxy && !chosen.Bypass.empty() ? chosen.Bypass.c_str() : WINHTTP_NO_PROXY_BYPASS,
+          0));
+      if (!kept.Session)
+        return FailedNow();
+      kept.Connection = Shared(WinHttpConnect(kept.Session.get(), host.c_str(), parts.nPort, 0));
+      if (!kept.Connection) {
+        const THttpResult failed = FailedNow();
+        kept.Session.reset();
+        return failed;
+      }
+      kept.Key = key;
+    }
+    session = kept.Session;
+    connection = kept.Connection;
+  }
   const std::wstring method = Utf8ToWide(exchange.Method);
   HINTERNET request =
       WinHttpOpenRequest(connection.get(), method.c_str(), target.c_str(), L"HTTP/1.0",
@@ -355,6 +393,10 @@ THttpResult Perform(TExchange& exchange) {
     if (exchange.Abandoned)
       return Failed(ERROR_WINHTTP_OPERATION_CANCELLED);
   }
+  const int timeout =
+      static_cast<int>(std::clamp<long long>(exchange.ReceiveTimeout.count(), 1, 0x7FFFFFFF));
+  if (!WinHttpSetTimeouts(request, timeout, timeout, timeout, timeout))
+    return FailedNow();
   // The wait for the response headers has a timeout of its own (Wine otherwise waits forever).
   DWORD headersTimeout = static_cast<DWORD>(timeout);
   if (!WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersTimeout,
@@ -472,10 +514,20 @@ void KeepAbandoned(std::thread worker, std::shared_ptr<TExchange> exchange) {
 
 } // namespace
 
+THttpSession::THttpSession() : FState(std::make_shared<TState>()) {}
+
+THttpSession::~THttpSession() = default;
+
+THttpResult HttpPerform(const THttpRequest& Request) {
+  THttpSession session;
+  return session.Perform(Request);
+}
+
 // Request.CaBundle is not honoured here: WinHTTP can only replace the trusted roots by
 // accepting an unknown CA first, which would hand the key to an unverified server.
-THttpResult HttpPerform(const THttpRequest& Request) {
+THttpResult THttpSession::Perform(const THttpRequest& Request) {
   auto exchange = std::make_shared<TExchange>();
+  exchange->Kept = FState;
   exchange->Url = Request.Url;
   exchange->Method = Request.Method;
   exchange->ContentType = Request.ContentType;
@@ -489,7 +541,7 @@ THttpResult HttpPerform(const THttpRequest& Request) {
   std::thread worker([exchange] {
     THttpResult result;
     try {
-      result = Perform(*exchange);
+      result = RunExchange(*exchange);
     } catch (...) {
       result = Failed(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -555,6 +607,8 @@ THttpResult HttpPerform(const THttpRequest& Request) {
     }
   }
   worker.join();
+  if (exchange->BodyFailure)
+    std::rethrow_exception(exchange->BodyFailure);
   return std::move(exchange->Result);
 }
 

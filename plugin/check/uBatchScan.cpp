@@ -8,7 +8,7 @@
 #include "platform/Format.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
-#include "plugin/check/uMemoryStream.h"
+#include "plugin/check/uFileData.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVerdict.h"
@@ -156,7 +156,7 @@ void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
 std::shared_ptr<IVirusTotal> TBatchScan::NewClient() {
   TOptions& Options = FPlugin.Options();
   std::shared_ptr<IVirusTotal> Client =
-      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
+      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy(), FSession);
   // Esc is looked for while the service is slow to answer, not only while data moves.
   Client->SetOnWaiting([this](IVirusTotal&) {
     if (FPlugin.Progress)
@@ -282,26 +282,19 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
   const std::wstring Phase = FormatText(Msg(MBatchUploading), static_cast<int>(Index + 1),
                                         static_cast<int>(Total));
   try {
-    // The bytes are read again only now: a run over many files holds one file at a time.
+    // The file is read again as it is sent, and checked against the digest it was looked up by.
     TFileData Data;
-    {
-      TSharedReadFile File(Item.Path);
-      Data.Reserve(Item.Size);
-      while (Data.Size() < Item.Size) {
-        const std::size_t Got = Data.AppendFrom(
-            static_cast<std::size_t>(std::min<std::uint64_t>(Item.Size - Data.Size(), ChunkSize)),
-            [&File](char* Target, std::size_t Count) { return File.Read(Target, Count); });
-        if (Got == 0)
-          break;
-      }
-    }
+    Data.FileName = Item.Path;
+    Data.FileSize = Item.Size;
+    Data.Sha256 = Item.Sha256;
+    TUploadFile File(Data);
     std::shared_ptr<IVirusTotal> Client = NewClient();
     Client->SetOnUploadProgress([&](IVirusTotal&, int64_t Position, int64_t All) {
       Show(Phase, &Item, FPlugin.Progress->ProgressBar(Position, All), false);
     });
     const auto Scan = Send<IVirusTotalScan>(Phase, Item, [&] {
-      Data.Rewind();
-      return Client->UploadStream(Data);
+      File.Seek(0);
+      return Client->UploadStream(File);
     });
     FUploaded = true;
     if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty()) {
@@ -313,6 +306,10 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
     Item.ScanId = Scan->GetScanId();
   } catch (const ESilentAbort&) {
     throw;
+  } catch (const EFileChangedError&) {
+    Item.State = TBatchItem::Failed;
+    Item.Error = Msg(MFileChanged);
+    Item.ScanId.clear();
   } catch (const std::exception& E) {
     Fail(Item, E);
   }

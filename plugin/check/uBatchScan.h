@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Http.h"
 #include "plugin/check/uReportStore.h"
 #include "plugin/check/uRequestPacer.h"
 #include "plugin/service/uVirusTotal.h"
@@ -74,6 +75,8 @@ private:
 
   TPlugin& FPlugin;
   std::vector<TBatchItem> FItems;
+  // The run's connections to the service: one handshake for all its requests.
+  std::shared_ptr<THttpSession> FSession = std::make_shared<THttpSession>();
   TRequestPacer FPacer;
   TReportStore FStore;
   bool FWaitOnRefusal = false;

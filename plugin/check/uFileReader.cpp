@@ -15,7 +15,7 @@
 namespace {
 
 constexpr std::uint64_t BlockSize = 4194304;
-// Blocks a file that is not kept may have read ahead of the hasher: enough to ride out a moment
+// Blocks the reader may have read ahead of the hasher: enough to ride out a moment
 // without the processor on a busy machine, few enough to keep memory flat.
 constexpr std::uint64_t SpareBlocks = 3;
 
@@ -115,29 +115,22 @@ private:
 
 } // namespace
 
-void ReadFileData(IByteStream& File, std::uint64_t Size, bool Keep, TFileData& Data,
+void ReadFileData(IByteStream& File, std::uint64_t Size, TFileData& Data,
                   const std::function<void(std::uint64_t Position)>& Progress) {
   const std::uint64_t Blocks = (Size + BlockSize - 1) / BlockSize;
-  // Kept bytes are read straight into their final place (reserved up front, so it never moves)
-  // and may run ahead as far as they like; others go through a few blocks that take turns.
+  // A few blocks take turns: the reader fills one while the one before is hashed.
   std::vector<std::unique_ptr<char[]>> Spare;
-  char* Kept = nullptr;
-  if (Keep) {
-    Kept = Data.Room(static_cast<std::size_t>(Size));
-  } else {
-    for (std::uint64_t i = 0; i < std::min(Blocks, SpareBlocks); ++i)
-      Spare.push_back(std::make_unique_for_overwrite<char[]>(
-          static_cast<std::size_t>(std::min(Size, BlockSize))));
-  }
+  for (std::uint64_t i = 0; i < std::min(Blocks, SpareBlocks); ++i)
+    Spare.push_back(std::make_unique_for_overwrite<char[]>(
+        static_cast<std::size_t>(std::min(Size, BlockSize))));
   const auto Target = [&](std::uint64_t Block) {
-    return Keep ? Kept + Block * BlockSize
-                : Spare[static_cast<std::size_t>(Block % SpareBlocks)].get();
+    return Spare[static_cast<std::size_t>(Block % SpareBlocks)].get();
   };
 
   TSha256 Sha256;
   std::uint64_t Position = 0;
   if (Blocks > 0) {
-    TReadAhead Reader(File, Size, Keep ? Blocks : SpareBlocks, Target);
+    TReadAhead Reader(File, Size, SpareBlocks, Target);
     for (std::uint64_t Block = 0; Block < Blocks; ++Block) {
       const auto Count = static_cast<std::size_t>(std::min(Size - Position, BlockSize));
       const std::size_t Got = Reader.Wait(Block);
@@ -145,8 +138,6 @@ void ReadFileData(IByteStream& File, std::uint64_t Size, bool Keep, TFileData& D
         throw EFileChangedError(L"The file ended before its size");
       Progress(Position);
       Sha256.Update(Target(Block), Got);
-      if (Keep)
-        Data.Commit(Got);
       Position += Got;
       Reader.Release(Block);
     }

@@ -1,4 +1,4 @@
-// The checked file's bytes held in memory, readable as a seekable byte stream for uploads.
+// Bytes held in memory, readable as a seekable byte stream (an upload of data that is no file).
 #pragma once
 
 #include <cstddef>
@@ -55,20 +55,4 @@ private:
   std::size_t FSize = 0;
   std::size_t FCapacity = 0;
   std::size_t FPosition = 0;
-};
-
-// What a check knows of its file: the bytes when they may have to be uploaded, and the size,
-// digest and upload limit found while reading it. A file above the limit is never uploaded, so
-// its bytes are hashed as they are read and not kept: checking a file must not need memory for
-// all of it.
-class TFileData : public TMemoryStream {
-public:
-  // The file's size; Size() is the number of bytes kept.
-  std::uint64_t FileSize = 0;
-  // Lowercase hexadecimal SHA-256 of the whole file; empty when it was not computed on reading.
-  std::wstring Sha256;
-  // The upload limit in force when the file was read; -1 when none was taken.
-  std::int64_t UploadLimit = -1;
-  // The file's name as the user gave it, for messages about it.
-  std::wstring FileName;
 };

@@ -6,10 +6,8 @@
 #include "framework/FarProgress.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
-#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileReader.h"
-#include "plugin/check/uMemoryStream.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
@@ -22,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint64_t ChunkSize = 4194304;
 constexpr std::uint32_t WaitStep = 200;
 
 // An operation that finds no progress box when it starts owns the one it (or anything it calls)
@@ -37,6 +34,25 @@ public:
   }
   TProgressOwnership(const TProgressOwnership&) = delete;
   TProgressOwnership& operator=(const TProgressOwnership&) = delete;
+
+private:
+  TPlugin& FPlugin;
+  bool FOwner;
+};
+
+// The same for the connections to the service: every request of one check goes over them.
+class TConnectionOwnership {
+public:
+  explicit TConnectionOwnership(TPlugin& Plugin) : FPlugin(Plugin), FOwner(!Plugin.HttpSession) {
+    if (FOwner)
+      Plugin.HttpSession = std::make_shared<THttpSession>();
+  }
+  ~TConnectionOwnership() {
+    if (FOwner)
+      FPlugin.HttpSession.reset();
+  }
+  TConnectionOwnership(const TConnectionOwnership&) = delete;
+  TConnectionOwnership& operator=(const TConnectionOwnership&) = delete;
 
 private:
   TPlugin& FPlugin;
@@ -144,7 +160,8 @@ void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size)
 std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
   TOptions& Options = Plugin.Options();
   std::shared_ptr<IVirusTotal> Client =
-      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy());
+      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy(),
+                       Plugin.HttpSession);
   Client->SetOnWaiting([&Plugin](IVirusTotal&) {
     if (Plugin.Progress)
       Plugin.Progress->Poll();
@@ -268,21 +285,16 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   try {
     TSharedReadFile File(FileName);
     const std::uint64_t Size = File.Size();
-    // Only a file within the upload limit may have to be sent, so only such a file is kept in
-    // memory; any file is hashed block by block while the block is fresh. A malformed limit is
-    // told only when the limit is needed (the service does not know the file): until then the
-    // 32 MiB it stands for decides.
-    const std::optional<int64_t> Limit = Options().QuietMaxFileSize();
-    Data.UploadLimit = Limit.value_or(-1);
-    const bool Keep = Size <= static_cast<std::uint64_t>(std::max<int64_t>(
-                                  Limit.value_or(TOptions::DefaultMaxFileSize), 0));
-    ReadFileData(File, Size, Keep, Data, [&](std::uint64_t Position) {
+    // The file is hashed block by block while the block is fresh and nothing of it is kept: the
+    // service knows most files, and one it does not know is read again for its upload. A
+    // malformed limit is told only when the limit is needed (the service does not know the file).
+    Data.UploadLimit = Options().QuietMaxFileSize().value_or(-1);
+    ReadFileData(File, Size, Data, [&](std::uint64_t Position) {
       ProgressUpdate(Reading, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
     });
   } catch (const EFileChangedError&) {
     // A digest of part of the file names no version of it: the check ends here.
-    Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
-            FMSG_WARNING, 1);
+    ShowFileChanged(FileName);
     return false;
   } catch (const EOSError& E) {
     // No permission, a file gone or turned into a folder since it was found: the user named
@@ -306,21 +318,11 @@ bool TPlugin::CheckFileData(const std::wstring& FileName, TFileData& Data, bool 
 
 std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool SkipLookup) {
   TProgressOwnership Ownership(*this);
+  TConnectionOwnership Connections(*this);
   const std::wstring Hashing = GetMessageText(MProgressHashing);
   ProgressUpdate(Hashing, 0, 1, true);
-  // Data read from a file was hashed as it came in; held data alone is hashed here.
-  std::wstring Digest = Data.Sha256;
-  if (Digest.empty()) {
-    const std::uint64_t Size = Data.Size();
-    TSha256 Sha256;
-    for (std::uint64_t Position = 0; Position < Size;) {
-      ProgressUpdate(Hashing, static_cast<int64_t>(Position), static_cast<int64_t>(Size), false);
-      const std::uint64_t Chunk = std::min(Size - Position, ChunkSize);
-      Sha256.Update(Data.Data() + Position, static_cast<std::size_t>(Chunk));
-      Position += Chunk;
-    }
-    Digest = TSha256::ToHex(Sha256.Final());
-  }
+  // The file was hashed as it was read.
+  const std::wstring Digest = Data.Sha256;
 
   std::shared_ptr<IVirusTotalReport> Report, Unknown;
   if (!SkipLookup)
@@ -338,7 +340,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
   // The limit taken when the file was read decided whether its bytes were kept; it is the one
   // in force for the whole request (and a malformed limit text is reported once).
   const int64_t Limit = Data.UploadLimit >= 0 ? Data.UploadLimit : Options().MaxFileSize();
-  const auto Size = static_cast<int64_t>(std::max<std::uint64_t>(Data.FileSize, Data.Size()));
+  const auto Size = static_cast<int64_t>(Data.FileSize);
   if (Size > Limit) {
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
@@ -429,23 +431,37 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
     ProgressUpdate(Uploading, Position, Total, false);
   });
   std::shared_ptr<IVirusTotalScan> NotFound;
+  // The file is read again as it is sent; the upload breaks off before its end when the file no
+  // longer is the one that was looked up.
+  std::unique_ptr<TUploadFile> File;
   std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
       *this, Uploading,
       [&] {
-        Data.Rewind();
-        return Client->UploadStream(Data);
+        if (File)
+          File->Seek(0);
+        else
+          File = std::make_unique<TUploadFile>(Data);
+        return Client->UploadStream(*File);
       },
       [this, &Data](const std::exception& E) {
         if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {
-          ShowServiceTooLarge(
-              Options(), Data,
-              static_cast<int64_t>(std::max<std::uint64_t>(Data.FileSize, Data.Size())));
+          ShowServiceTooLarge(Options(), Data, static_cast<int64_t>(Data.FileSize));
+          return false;
+        }
+        if (dynamic_cast<const EFileChangedError*>(&E)) {
+          TFarProgress::DiscardPendingKeys();
+          ShowFileChanged(Data.FileName);
           return false;
         }
         return HandleServiceError(E);
       },
       &NotFound);
   return Scan ? Scan : NotFound;
+}
+
+void TPlugin::ShowFileChanged(const std::wstring& FileName) {
+  Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
+          FMSG_WARNING, 1);
 }
 
 bool TPlugin::HandleServiceError(const std::exception& E) {
@@ -474,6 +490,9 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
 }
 
 void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
+  // No wait asked for: none taken, not even one step.
+  if (Seconds <= 0)
+    return;
   TProgressOwnership Ownership(*this);
   ProgressUpdate(Msg, 0, 1, true);
   // Elapsed time comes from a monotonic clock: a change of the wall clock (daylight saving, a
@@ -525,14 +544,15 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
 
 void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport) {
   TProgressOwnership Ownership(*this);
+  TConnectionOwnership Connections(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
     try {
       Report = ReportOfScan(RequestRescan(Dialog.Report->GetSHA256()), Dialog.Report->GetSHA256());
     } catch (const ERescanRefused&) {
-      // The v2 interface keeps rescans for private keys: the held bytes can go up again instead.
+      // The v2 interface keeps rescans for private keys: the file can go up again instead.
       TFileData* Data = Dialog.FileData;
-      const bool CanUpload = Data && Data->FileSize > 0 && Data->Size() == Data->FileSize &&
+      const bool CanUpload = Data && Data->FileSize > 0 && !Data->Sha256.empty() &&
                              static_cast<int64_t>(Data->FileSize) <= Options().MaxFileSize() &&
                              WithinServiceLimit(Options(), static_cast<int64_t>(Data->FileSize));
       if (!CanUpload) {

@@ -7,7 +7,7 @@
 #include "framework/FarModule.h"
 #include "platform/Format.h"
 #include "plugin/uHelpTopics.h"
-#include "plugin/check/uMemoryStream.h"
+#include "plugin/check/uFileData.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 
@@ -39,7 +39,7 @@ bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
   // unless the user says otherwise.
   if (Policy != TOptions::upNever) {
     std::vector<std::wstring> Lines = FileLines(Data, Rescan);
-    const auto Size = static_cast<long long>(std::max<std::uint64_t>(Data.FileSize, Data.Size()));
+    const auto Size = static_cast<long long>(Data.FileSize);
     Lines.push_back(FormatText(GetMessageText(MUploadSize), Size));
     Lines.push_back(L"\x01");
     AppendText(Lines, MUploadPrivacy);

@@ -74,8 +74,18 @@ void VirusTotalCheckCompleted(const THttpResult& Result) {
 
 } // namespace
 
+namespace {
+
+TVirusTotalEndpoint WithSession(TVirusTotalEndpoint Endpoint) {
+  if (!Endpoint.Session)
+    Endpoint.Session = std::make_shared<THttpSession>();
+  return Endpoint;
+}
+
+} // namespace
+
 TVirusTotalClient::TVirusTotalClient(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
-    : ApiKey(std::move(AApiKey)), Endpoint(std::move(AEndpoint)) {}
+    : ApiKey(std::move(AApiKey)), Endpoint(WithSession(std::move(AEndpoint))) {}
 
 void TVirusTotalClient::SetOnDownloadProgress(TVirusTotalProgress Value) {
   OnDownloadProgress = std::move(Value);
@@ -107,7 +117,7 @@ THttpResult TVirusTotalClient::Perform(THttpRequest& Request) {
         OnUploadProgress(*this, Uploaded, UploadTotal);
     }
   };
-  const THttpResult Result = HttpPerform(Request);
+  const THttpResult Result = Endpoint.Session->Perform(Request);
   VirusTotalCheckCompleted(Result);
   return Result;
 }

@@ -21,6 +21,9 @@ struct TVirusTotalEndpoint {
   // An answer is a report of a few kilobytes: anything far larger is no answer of the service.
   int64_t MaxResponseBytes = 4 << 20;
   std::string Proxy; // as THttpRequest::Proxy takes it
+  // The connections the client's requests go over, shared with the other clients of one check or
+  // run; a client given none keeps its own for its requests.
+  std::shared_ptr<THttpSession> Session;
 
   // The defaults, with VT_API_URL and (not on Windows) VT_CA_BUNDLE applied when set.
   static TVirusTotalEndpoint FromEnvironment();

@@ -13,9 +13,11 @@ std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey) {
 }
 
 std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_t ApiVersion,
-                                              const std::wstring& Proxy) {
+                                              const std::wstring& Proxy,
+                                              std::shared_ptr<THttpSession> Session) {
   TVirusTotalEndpoint endpoint = TVirusTotalEndpoint::FromEnvironment();
   endpoint.Proxy = WideToUtf8(Proxy);
+  endpoint.Session = std::move(Session);
   if (ApiVersion == 3)
     return std::make_shared<TVirusTotalV3>(ApiKey, std::move(endpoint));
   return std::make_shared<TVirusTotal>(ApiKey, std::move(endpoint));

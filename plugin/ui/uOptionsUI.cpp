@@ -328,7 +328,7 @@ TFarDialog::TControl* TOptionsDialog::Validate() {
     int32_t Low, High;
   };
   for (const TRange& Range : {
-           TRange{InitialScanTimeLabel, InitialScanTimeEdit, TOptions::MinWaitSeconds,
+           TRange{InitialScanTimeLabel, InitialScanTimeEdit, TOptions::MinInitialScanSeconds,
                   TOptions::MaxWaitSeconds},
            TRange{DelayLabel, DelayEdit, TOptions::MinWaitSeconds, TOptions::MaxWaitSeconds},
            TRange{RequestsPerMinuteLabel, RequestsPerMinuteEdit, 0, TOptions::MaxRequestsPerMinute},

@@ -211,9 +211,12 @@ void ReportStore::AddKnown(std::string_view sha256Text, Json report, std::time_t
 }
 
 void ReportStore::AddScanned(std::string_view content, std::time_t now) {
-  FileHashes hashes = HashContent(content);
+  AddScanned(HashContent(content), ContainsEicar(content), now);
+}
+
+void ReportStore::AddScanned(const FileHashes& hashes, bool eicar, std::time_t now) {
   std::time_t scanTime = now - 3 * 86400;
-  Json report = ReadyReport(hashes, ScanResults(ContainsEicar(content), scanTime), scanTime);
+  Json report = ReadyReport(hashes, ScanResults(eicar, scanTime), scanTime);
 
   std::lock_guard lock(FLock);
   File& file = FileFor(hashes);

@@ -39,6 +39,8 @@ public:
   void AddKnown(std::string_view sha256, Json report, std::time_t now);
   // A file the service scanned before: its report is ready at once.
   void AddScanned(std::string_view content, std::time_t now);
+  // The same for a file known by its digests and whether it holds the test string.
+  void AddScanned(const FileHashes& hashes, bool eicar, std::time_t now);
 
   // The answers of the three requests, as JSON documents for a 200 answer.
   Json Report(std::string_view resource, std::time_t now, SteadyTime tick);

@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -57,7 +59,7 @@ bool WriteAll(SSL* ssl, std::string_view data) {
   return true;
 }
 
-std::string Head(const Answer& answer) {
+std::string Head(const Answer& answer, bool keepAlive) {
   std::string head = "HTTP/1.1 " + std::to_string(answer.Status) + " " +
                      ReasonPhrase(answer.Status) + "\r\nDate: " + HttpDate() +
                      "\r\nServer: vtservice\r\n";
@@ -67,7 +69,7 @@ std::string Head(const Answer& answer) {
     head += "Transfer-Encoding: chunked\r\n";
   else if (answer.Status != 204)
     head += "Content-Length: " + std::to_string(answer.Length()) + "\r\n";
-  head += "Connection: close\r\n\r\n";
+  head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   return head;
 }
 
@@ -153,8 +155,22 @@ void SetTimeouts(int fd, int seconds) {
 
 } // namespace
 
-Server::Server(SSL_CTX* ctx, std::string captureDir)
-    : FCtx(ctx), FCaptureDir(std::move(captureDir)) {
+// Whether the client asked to keep the connection for another request: HTTP/1.1 unless it said
+// "close", HTTP/1.0 only when it said "keep-alive".
+bool WantsKeepAlive(const HttpRequest& request) {
+  std::string connection = request.Header("Connection").value_or("");
+  for (char& c : connection)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (request.Version == "HTTP/1.1")
+    return connection.find("close") == std::string::npos;
+  return connection.find("keep-alive") != std::string::npos;
+}
+
+Server::Server(SSL_CTX* ctx, std::string captureDir, double keepAliveSeconds,
+               std::string handshakeFile)
+    : FCtx(ctx), FCaptureDir(std::move(captureDir)),
+      FKeepAliveMs(static_cast<int>(keepAliveSeconds * 1000)),
+      FHandshakeFile(std::move(handshakeFile)) {
   if (!FCaptureDir.empty())
     std::filesystem::create_directories(FCaptureDir);
 }
@@ -220,6 +236,10 @@ bool Server::Run(ServiceApi& api, int stopFd) {
       int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0)
         continue;
+      // An answer's head and body go out in two writes: without this the body of an answer on a
+      // kept connection waits for the client's delayed acknowledgement of the head (40 ms).
+      const int noDelay = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
       {
         std::lock_guard lock(FLock);
         FOpen.insert(fd);
@@ -240,13 +260,23 @@ bool Server::Run(ServiceApi& api, int stopFd) {
   return FIdle.wait_for(lock, std::chrono::seconds(5), [this] { return FOpen.empty(); });
 }
 
-void Server::Capture(const std::string& raw) {
+void Server::CountHandshake() {
+  if (FHandshakeFile.empty())
+    return;
+  std::lock_guard lock(FCaptureLock);
+  const std::string partial = FHandshakeFile + ".part";
+  std::ofstream(partial, std::ios::trunc) << ++FHandshakes << "\n";
+  std::error_code ignored;
+  std::filesystem::rename(partial, FHandshakeFile, ignored);
+}
+
+void Server::Capture(const std::string& raw, bool whole) {
   if (FCaptureDir.empty())
     return;
   // Numbered and written under one lock, so the numbers follow the order of arrival.
   std::lock_guard lock(FCaptureLock);
   char name[32];
-  std::snprintf(name, sizeof name, "%04u.req", ++FCaptured);
+  std::snprintf(name, sizeof name, whole ? "%04u.req" : "%04u.cut", ++FCaptured);
   std::filesystem::path path = std::filesystem::path(FCaptureDir) / name;
   std::filesystem::path partial = path;
   partial += ".part";
@@ -272,66 +302,85 @@ void Server::Serve(ServiceApi& api, int fd) {
     return;
   }
 
-  RequestReader reader(kMaxRequestBody);
-  bool continued = false;
+  CountHandshake();
+
   char buffer[64 * 1024];
-  while (reader.GetState() == RequestReader::State::NeedMore) {
-    int n = SSL_read(ssl.get(), buffer, sizeof buffer);
-    if (n <= 0) {
-      ERR_clear_error();
-      return; // the client went away before its request was complete
+  for (bool first = true;; first = false) {
+    // Between requests the connection waits, for as long as connections are kept, for the next.
+    if (!first && SSL_pending(ssl.get()) == 0) {
+      pollfd idle{fd, POLLIN, 0};
+      if (::poll(&idle, 1, FKeepAliveMs) <= 0)
+        break;
     }
-    reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (!continued && reader.WantsContinue()) {
-      continued = true;
-      if (!WriteAll(ssl.get(), "HTTP/1.1 100 Continue\r\n\r\n"))
+    RequestReader reader(kMaxRequestBody);
+    bool continued = false;
+    while (reader.GetState() == RequestReader::State::NeedMore) {
+      int n = SSL_read(ssl.get(), buffer, sizeof buffer);
+      if (n <= 0) {
+        ERR_clear_error();
+        // The client went away before its request was complete: what came is kept apart.
+        if (!reader.Raw().empty())
+          Capture(reader.Raw(), false);
         return;
+      }
+      reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      if (!continued && reader.WantsContinue()) {
+        continued = true;
+        if (!WriteAll(ssl.get(), "HTTP/1.1 100 Continue\r\n\r\n"))
+          return;
+      }
     }
-  }
 
-  Answer answer;
-  if (reader.GetState() != RequestReader::State::Complete) {
-    answer.Status = reader.GetState() == RequestReader::State::TooLarge ? 413 : 400;
-    LogLine("refused a request: " + reader.Problem());
-  } else {
-    Capture(reader.Raw());
-    const HttpRequest& request = reader.Request();
-    try {
-      answer = api.Handle(request);
-    } catch (const std::exception& e) {
-      LogLine(std::string("internal error: ") + e.what());
-      answer = Answer();
-      answer.Status = 500;
+    Answer answer;
+    bool keepAlive = false;
+    if (reader.GetState() != RequestReader::State::Complete) {
+      answer.Status = reader.GetState() == RequestReader::State::TooLarge ? 413 : 400;
+      LogLine("refused a request: " + reader.Problem());
+    } else {
+      Capture(reader.Raw());
+      const HttpRequest& request = reader.Request();
+      try {
+        answer = api.Handle(request);
+      } catch (const std::exception& e) {
+        LogLine(std::string("internal error: ") + e.what());
+        answer = Answer();
+        answer.Status = 500;
+      }
+      // The query carries the API key: the log shows the path only.
+      LogLine(request.Method + " " + request.Path + " -> " + std::to_string(answer.Status) +
+              (answer.How == Answer::Delivery::Normal ? "" : " (fault)"));
+      keepAlive = FKeepAliveMs > 0 && WantsKeepAlive(request) &&
+                  (answer.How == Answer::Delivery::Normal ||
+                   answer.How == Answer::Delivery::Chunked);
     }
-    // The query carries the API key: the log shows the path only.
-    LogLine(request.Method + " " + request.Path + " -> " + std::to_string(answer.Status) +
-            (answer.How == Answer::Delivery::Normal ? "" : " (fault)"));
-  }
 
-  switch (answer.How) {
-  case Answer::Delivery::Hang:
-    Hang(ssl.get(), fd);
-    return;
-  case Answer::Delivery::Reset: {
-    std::string head = Head(answer);
-    WriteAll(ssl.get(), head);
-    WriteAll(ssl.get(), std::string_view(answer.Body).substr(0, answer.Body.size() / 2));
-    DrainSendQueue(fd);
-    ResetConnection(fd);
-    return; // closing now sends the reset; no TLS close_notify
-  }
-  case Answer::Delivery::Chunked:
-    if (!WriteAll(ssl.get(), Head(answer)) || !WriteChunked(ssl.get(), answer.Body))
+    switch (answer.How) {
+    case Answer::Delivery::Hang:
+      Hang(ssl.get(), fd);
       return;
-    break;
-  case Answer::Delivery::Slow:
-    if (!WriteAll(ssl.get(), Head(answer)) || !WriteSlowly(ssl.get(), answer.Body))
-      return;
-    break;
-  case Answer::Delivery::Normal:
-    if (!WriteAll(ssl.get(), Head(answer)) || !WriteBody(ssl.get(), answer))
-      return;
-    break;
+    case Answer::Delivery::Reset: {
+      std::string head = Head(answer, false);
+      WriteAll(ssl.get(), head);
+      WriteAll(ssl.get(), std::string_view(answer.Body).substr(0, answer.Body.size() / 2));
+      DrainSendQueue(fd);
+      ResetConnection(fd);
+      return; // closing now sends the reset; no TLS close_notify
+    }
+    case Answer::Delivery::Chunked:
+      if (!WriteAll(ssl.get(), Head(answer, keepAlive)) || !WriteChunked(ssl.get(), answer.Body))
+        return;
+      break;
+    case Answer::Delivery::Slow:
+      if (!WriteAll(ssl.get(), Head(answer, false)) || !WriteSlowly(ssl.get(), answer.Body))
+        return;
+      break;
+    case Answer::Delivery::Normal:
+      if (!WriteAll(ssl.get(), Head(answer, keepAlive)) || !WriteBody(ssl.get(), answer))
+        return;
+      break;
+    }
+    if (!keepAlive)
+      break;
   }
 
   // A clean end: close_notify, then wait briefly for the client to close its side, so that our

@@ -16,7 +16,10 @@ namespace vtservice {
 
 class Server {
 public:
-  Server(SSL_CTX* ctx, std::string captureDir);
+  // keepAliveSeconds: how long an idle connection waits for its next request (0: none);
+  // handshakeFile: where the number of TLS handshakes is kept ("" for nowhere).
+  Server(SSL_CTX* ctx, std::string captureDir, double keepAliveSeconds = 0,
+         std::string handshakeFile = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -30,13 +33,18 @@ public:
 
 private:
   void Serve(ServiceApi& api, int fd);
-  void Capture(const std::string& raw);
+  // Writes a request as received: NNNN.req when whole, NNNN.cut when the client broke it off.
+  void Capture(const std::string& raw, bool whole = true);
+  void CountHandshake();
 
   SSL_CTX* FCtx;
   std::string FCaptureDir;
   std::vector<int> FListenFds;
   std::atomic<unsigned> FCaptured{0};
   std::mutex FCaptureLock;
+  int FKeepAliveMs;
+  std::string FHandshakeFile;
+  unsigned FHandshakes = 0; // under FCaptureLock
 
   std::mutex FLock;
   std::condition_variable FIdle;

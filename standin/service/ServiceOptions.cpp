@@ -39,7 +39,11 @@ objects, one-use upload URLs under /_ah/upload/). Direct uploads above 32 MB get
   --rate-limit N         requests per minute and key before 204 with an empty body (v2) or 429
                          QuotaExceededError (v3) (0: off)
   --cert-name NAME       issue the server certificate for NAME only
-  --capture-dir DIR      write every request as received to DIR/0001.req, 0002.req, ...
+  --capture-dir DIR      write every request as received to DIR/0001.req, 0002.req, ...;
+                         one the client broke off goes to DIR/NNNN.cut with what arrived
+  --keep-alive S         seconds an idle connection is kept for the client's next request
+                         (default 15; 0: one request per connection)
+  --count-handshakes FILE  keep the number of TLS handshakes made so far in FILE
   --help                 this text
 
 Prints "listening on https://127.0.0.1:PORT" when ready; runs until SIGTERM or SIGINT.
@@ -87,6 +91,10 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string>& args) {
       options.CertName = value();
     else if (arg == "--capture-dir")
       options.CaptureDir = value();
+    else if (arg == "--keep-alive")
+      options.KeepAliveSeconds = Number<double>(arg, value(), 0, 3600);
+    else if (arg == "--count-handshakes")
+      options.HandshakeFile = value();
     else
       throw std::invalid_argument("unknown option: " + arg);
   }

@@ -1,4 +1,5 @@
 // vtservice: the stand-in of the scanning service's v2 file API, for tests and demonstrations.
+#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "standin/service/KnownFile.h"
 #include "standin/service/ReportStore.h"
 #include "standin/service/Server.h"
 #include "standin/service/ServiceApi.h"
@@ -48,11 +50,21 @@ int Run(const vtservice::ServiceOptions& options) {
   vtservice::ReportStore store({options.QueuedPolls, options.QueuedSeconds});
   for (const auto& path : options.KnownFiles)
     LoadKnown(store, path);
-  for (const auto& path : options.KnowPaths)
-    store.AddScanned(ReadFile(path), std::time(nullptr));
+  // A stop asked for while the files are read ends the service at once, however large they are.
+  const auto stopped = [stopFd] {
+    pollfd ready{stopFd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0;
+  };
+  for (const auto& path : options.KnowPaths) {
+    const std::optional<vtservice::KnownFileFacts> facts = vtservice::ReadKnownFile(path, stopped);
+    if (!facts)
+      return 0;
+    store.AddScanned(facts->Hashes, facts->Eicar, std::time(nullptr));
+  }
 
   vtservice::SslCtxPtr ctx = vtservice::MakeServerContext(options.TlsDir, options.CertName);
-  vtservice::Server server(ctx.get(), options.CaptureDir);
+  vtservice::Server server(ctx.get(), options.CaptureDir, options.KeepAliveSeconds,
+                          options.HandshakeFile);
   int port = server.Listen(options.Port);
   vtservice::ServiceApi api(options, store, port);
 

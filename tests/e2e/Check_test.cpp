@@ -70,6 +70,7 @@ TEST(Check, KnownFileIsShownSortedWithoutUploadEvenAboveTheLimit) {
 TEST(Check, UnknownFileIsUploadedWaitedForAndPolledUntilReady) {
   TCheck Check;
   Check.AddFile("fresh.bin", "content the service has never seen");
+  Check.Set("InitialScanTime", 1);
 
   const TRun Run = Check.Menu(L"fresh.bin", L"Esc");
 

@@ -104,7 +104,9 @@ TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
   };
   const std::wstring Waits = FormatText(Msg(MOptNumberRange), 1, 3600);
   const TCase Cases[] = {
-      {L"Alt+w \"0\"", MOptInitialScanTime, Waits, L"BS \"5\"", "InitialScanTime", 5u},
+      {L"Alt+w \"-1\"", MOptInitialScanTime, FormatText(Msg(MOptNumberRange), 0, 3600),
+       L"BS BS \"5\"", "InitialScanTime", 5u},
+      {L"Alt+d \"0\"", MOptDelayBetweenChecks, Waits, L"BS \"5\"", "DelayBetweenReportChecks", 5u},
       {L"Alt+d \"-5\"", MOptDelayBetweenChecks, Waits, L"BS BS \"2\"", "DelayBetweenReportChecks",
        2u},
       {L"Alt+d \"3601\"", MOptDelayBetweenChecks, Waits, L"BS", "DelayBetweenReportChecks", 360u},
@@ -190,7 +192,7 @@ TEST(StoredOptions, OutOfRangeValuesAreReadClamped) {
   const TRun Run = Check.Configure(L"\"new-key\" Enter");
 
   EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
-  EXPECT_EQ(Check.Stored("InitialScanTime"), 1u);
+  EXPECT_EQ(Check.Stored("InitialScanTime"), 0u);
   EXPECT_EQ(Check.Stored("DelayBetweenReportChecks"), 1u);
   EXPECT_EQ(Check.Stored("RequestsPerMinute"), 1000u);
   EXPECT_EQ(Check.Stored("CacheHours"), 0u);
@@ -198,7 +200,7 @@ TEST(StoredOptions, OutOfRangeValuesAreReadClamped) {
 }
 
 // A delay of -5 in the profile once polled the service without pause, hundreds of times a
-// minute: read as 1 s, every poll waits a second at least.
+// minute: read as 1 s, every repeated poll waits a second at least.
 TEST(StoredOptions, NegativeDelayPollsOnceASecondAtMost) {
   TCheck Check({"--queued-polls", "3"});
   Check.Set("InitialScanTime", Stored64(-5));
@@ -211,8 +213,8 @@ TEST(StoredOptions, NegativeDelayPollsOnceASecondAtMost) {
 
   // The look-up by hash, three polls answered "queued", the ready report.
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/report"), 5u) << WideToUtf8(Run.Transcript);
-  // The wait after the upload and one before each of the three repeated polls.
-  EXPECT_GE(Elapsed, std::chrono::seconds(4));
+  // No wait after the upload (read as 0), one second before each of the three repeated polls.
+  EXPECT_GE(Elapsed, std::chrono::seconds(3));
 }
 
 TEST(OptionsDialog, SignUpOpensThePageAndKeepsTheDialogOpen) {

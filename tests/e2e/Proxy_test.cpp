@@ -72,8 +72,9 @@ TEST(Proxy, ChecksGoThroughTheProxyTheSettingNamesAndItNeverSeesTheKey) {
 
       EXPECT_TRUE(Run.Boxes().empty()) << WideToUtf8(Run.Transcript);
       EXPECT_TRUE(Run.Shows(Msg(MRescan))) << "the report dialog";
-      const size_t Requests = Check.Service().Captured().size();
-      EXPECT_EQ(Proxy.Tunnels(), Case.Tunnelled ? Requests : 0u);
+      EXPECT_EQ(Check.Service().Captured().size(), 4u);
+      // The check's requests share one connection: one tunnel carries them all.
+      EXPECT_EQ(Proxy.Tunnels(), Case.Tunnelled ? 1u : 0u);
       EXPECT_EQ(Proxy.Refused(), 0u);
       for (const std::string& Head : Proxy.Heads()) {
         EXPECT_EQ(Head.rfind("CONNECT 127.0.0.1:" + std::to_string(Check.Service().Port()), 0), 0u)

@@ -47,6 +47,8 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args, Capture capture) {
   const std::string program = std::string(VT_BIN_DIR) + "/vtservice";
   std::vector<std::string> all = {program, "--port", "0", "--tls-dir",
                                   (FDir.Path() / "tls").string()};
+  all.push_back("--count-handshakes");
+  all.push_back((FDir.Path() / "handshakes").string());
   if (capture == Capture::On) {
     all.push_back("--capture-dir");
     all.push_back(CaptureDir().string());
@@ -110,17 +112,24 @@ std::string ServiceProcess::BaseUrl() const {
   return "https://127.0.0.1:" + std::to_string(FPort);
 }
 
-std::vector<std::string> ServiceProcess::Captured() const {
+std::vector<std::string> ServiceProcess::Captured(const char* Kind) const {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(CaptureDir(), error))
-    if (entry.path().extension() == ".req")
+    if (entry.path().extension() == Kind)
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<std::string> requests;
   for (const auto& file : files)
     requests.push_back(ReadAll(file));
   return requests;
+}
+
+int ServiceProcess::Handshakes() const {
+  std::ifstream in(FDir.Path() / "handshakes");
+  int count = 0;
+  in >> count;
+  return count;
 }
 
 int ServiceProcess::Stop() {

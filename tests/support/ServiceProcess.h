@@ -41,12 +41,18 @@ public:
   // The folder the requests are written to (Capture::On), as 0001.req, 0002.req, ...
   std::filesystem::path CaptureDir() const { return FDir.Path() / "capture"; }
   // The captured requests' bytes (request line, headers, body), oldest first.
-  std::vector<std::string> Captured() const;
+  std::vector<std::string> Captured() const { return Captured(".req"); }
+  // Requests the client broke off before their end: the bytes that arrived, oldest first.
+  std::vector<std::string> CapturedCut() const { return Captured(".cut"); }
+  // TLS handshakes the service has made so far (each new connection makes one).
+  int Handshakes() const;
 
   // Stops the service now (SIGTERM) and returns its exit status (-1 if it had to be killed).
   int Stop();
 
 private:
+  std::vector<std::string> Captured(const char* Kind) const;
+
   ScratchDir FDir;
   pid_t FPid = -1;
   int FPort = 0;

@@ -94,7 +94,7 @@ JSON
     ;;
   upload)
     printf 'Content the stand-in service has never seen.\n' >"$work/panel/fresh.bin"
-    service_args=(--queued-polls 1)
+    service_args=(--queued-polls 1 --count-handshakes "$work/handshakes")
     current=fresh.bin
     keys=Esc
     ;;
@@ -147,10 +147,12 @@ run_check() {
     set -euo pipefail
     "$VT_WINE" "$1" --gtest_filter=WinHttpTrust.* --gtest_brief=1 >/dev/null
     status=0
+    before="$(cat "$4/handshakes" 2>/dev/null || echo 0)"
     # Wine reads the command line in the Unix locale'"'"'s encoding.
     LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
       --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
       status=$?
+    echo $(($(cat "$4/handshakes" 2>/dev/null || echo 0) - before)) >"$4/check-handshakes"
     cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
     exit $status
   ' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" || status=$?
@@ -193,14 +195,16 @@ case "$scenario" in
     expect_count "uploads" 0 "$(requests /vtapi/v2/file/scan)"
     ;;
   upload)
-    # The progress lines in order after the look-up, then the report.
+    # The progress lines in order after the look-up, then the report; a wait of 0 after the
+    # upload is none, so no waiting line comes between the upload and the polls.
     order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
       sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
-    expect "the steps" "$(msg 16)|$(msg 13)|$(msg 15)|$(msg 16)|" "$order"
+    expect "the steps" "$(msg 16)|$(msg 13)|$(msg 16)|" "$order"
     expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"
-    # The look-up, one poll answered "queued", the ready report.
+    # The look-up, one poll answered "queued", the ready report, over one connection.
     expect_count "report requests" 3 "$(requests /vtapi/v2/file/report)"
+    expect_count "TLS handshakes of the check" 1 "$(cat "$work/check-handshakes")"
     upload="$(cat "$work"/capture/*.req)"
     expect "the upload" 'name="file"; filename="dummy"' "$upload"
     expect "the upload" 'Content the stand-in service has never seen.' "$upload"

@@ -71,7 +71,7 @@ TEST_F(OptionsTest, SixValuesRoundTripThroughTheRootKey) {
   EXPECT_FALSE(Loaded.IsOpen());
   EXPECT_EQ(Loaded.GetApiKey(), L"k3y");
   EXPECT_EQ(Loaded.MaxFileSize(), 10 * 1048576);
-  EXPECT_EQ(Loaded.GetInitialScanTime(), TOptions::MinWaitSeconds) << "stored -3, read clamped";
+  EXPECT_EQ(Loaded.GetInitialScanTime(), 0) << "stored -3, read clamped";
   EXPECT_EQ(Loaded.GetDelayBetweenReportChecks(), 7);
   EXPECT_EQ(Loaded.GetCommandLinePrefix(), L"scan");
   EXPECT_TRUE(Loaded.GetUseRescanAPI());
@@ -159,7 +159,9 @@ TEST_F(OptionsTest, StoredValuesOutOfRangeAreReadAsTheNearestAccepted) {
     int32_t (TOptions::*Get)() const noexcept;
     int32_t Expected;
   } const Cases[] = {
-      {L"InitialScanTime", 0, &TOptions::GetInitialScanTime, 1},
+      {L"InitialScanTime", 0, &TOptions::GetInitialScanTime, 0},
+      {L"InitialScanTime", -1, &TOptions::GetInitialScanTime, 0},
+      {L"DelayBetweenReportChecks", 0, &TOptions::GetDelayBetweenReportChecks, 1},
       {L"InitialScanTime", 0x100000005LL, &TOptions::GetInitialScanTime, 3600},
       {L"DelayBetweenReportChecks", -5, &TOptions::GetDelayBetweenReportChecks, 1},
       {L"DelayBetweenReportChecks", 3600, &TOptions::GetDelayBetweenReportChecks, 3600},

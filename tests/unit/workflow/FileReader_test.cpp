@@ -1,13 +1,15 @@
-// Reading a checked file once: blocks hashed while the next is read, kept bytes, changed files.
+// Reading a checked file once (blocks hashed while the next is read) and again for its upload.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/Sha256.h"
 #include "plugin/check/uFileReader.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -50,27 +52,21 @@ std::wstring DigestOf(const std::string& Bytes) {
   return TSha256::ToHex(Sha.Final());
 }
 
-TEST(FileReader, HashesEveryByteOnceAndKeepsThemWhenAsked) {
+TEST(FileReader, HashesEveryByteOnce) {
   // Around the 4 MiB block: below, exactly, just past, and several blocks with a short last one.
   for (const size_t Size : {size_t{1}, 4 * MiB, 4 * MiB + 1, 9 * MiB + 5}) {
-    for (const bool Keep : {false, true}) {
-      SCOPED_TRACE(std::to_string(Size) + (Keep ? " kept" : " hashed only"));
-      TFakeFile File(Pattern(Size), Size);
-      TFileData Data;
-      std::vector<uint64_t> Positions;
-      ReadFileData(File, Size, Keep, Data, [&](uint64_t At) { Positions.push_back(At); });
+    SCOPED_TRACE(std::to_string(Size));
+    TFakeFile File(Pattern(Size), Size);
+    TFileData Data;
+    std::vector<uint64_t> Positions;
+    ReadFileData(File, Size, Data, [&](uint64_t At) { Positions.push_back(At); });
 
-      EXPECT_EQ(Data.FileSize, Size);
-      EXPECT_EQ(Data.Sha256, DigestOf(File.Content));
-      if (Keep)
-        EXPECT_TRUE(Data.Size() == Size && std::string(Data.Data(), Size) == File.Content);
-      else
-        EXPECT_EQ(Data.Size(), 0u);
-      std::vector<uint64_t> Expected;
-      for (uint64_t At = 0; At < Size; At += 4 * MiB)
-        Expected.push_back(At);
-      EXPECT_EQ(Positions, Expected) << "progress before each block, on the calling thread";
-    }
+    EXPECT_EQ(Data.FileSize, Size);
+    EXPECT_EQ(Data.Sha256, DigestOf(File.Content));
+    std::vector<uint64_t> Expected;
+    for (uint64_t At = 0; At < Size; At += 4 * MiB)
+      Expected.push_back(At);
+    EXPECT_EQ(Positions, Expected) << "progress before each block, on the calling thread";
   }
 }
 
@@ -87,14 +83,11 @@ TEST(FileReader, AFileThatShrinksOrGrowsWhileReadIsRefused) {
       {"grew past several blocks", 9 * MiB, 5 * MiB},
   };
   for (const auto& Case : Cases) {
-    for (const bool Keep : {false, true}) {
-      SCOPED_TRACE(std::string(Case.Name) + (Keep ? ", kept" : ", hashed only"));
-      TFakeFile File(Pattern(Case.Actual), Case.Announced);
-      TFileData Data;
-      EXPECT_THROW(ReadFileData(File, Case.Announced, Keep, Data, [](uint64_t) {}),
-                   EFileChangedError);
-      EXPECT_TRUE(Data.Sha256.empty()) << "no digest of part of the file";
-    }
+    SCOPED_TRACE(Case.Name);
+    TFakeFile File(Pattern(Case.Actual), Case.Announced);
+    TFileData Data;
+    EXPECT_THROW(ReadFileData(File, Case.Announced, Data, [](uint64_t) {}), EFileChangedError);
+    EXPECT_TRUE(Data.Sha256.empty()) << "no digest of part of the file";
   }
 }
 
@@ -103,7 +96,7 @@ TEST(FileReader, AProgressThatRaisesStopsTheReading) {
   TFakeFile File(Pattern(20 * MiB), 20 * MiB);
   TFileData Data;
   int Calls = 0;
-  EXPECT_THROW(ReadFileData(File, 20 * MiB, true, Data,
+  EXPECT_THROW(ReadFileData(File, 20 * MiB, Data,
                             [&](uint64_t) {
                               if (++Calls == 2)
                                 throw TCancelled();
@@ -111,7 +104,79 @@ TEST(FileReader, AProgressThatRaisesStopsTheReading) {
                TCancelled);
   EXPECT_EQ(Calls, 2);
   EXPECT_TRUE(Data.Sha256.empty());
-  EXPECT_LE(File.Position(), 12 * MiB) << "nothing read past the block in flight";
+  EXPECT_LE(File.Position(), 16 * MiB) << "nothing read past the blocks that take turns";
+}
+
+// What an upload of the file reads: the bytes up to the last piece, which is handed out only
+// when the whole file still gives the digest it was looked up by. Pieces of Piece bytes.
+struct TSent {
+  std::string Bytes;
+  bool Changed = false;
+};
+TSent SendFile(TUploadFile& Upload, size_t Piece) {
+  TSent Sent;
+  std::string Buffer(Piece, '\0');
+  try {
+    for (size_t Got; (Got = Upload.Read(Buffer.data(), Piece)) > 0;)
+      Sent.Bytes.append(Buffer.data(), Got);
+  } catch (const EFileChangedError&) {
+    Sent.Changed = true;
+  }
+  return Sent;
+}
+
+TEST(UploadFile, SendsTheLookedUpBytesAndNeverTheLastPieceOfAChangedFile) {
+  vt::test::ScratchDir Dir;
+  const std::string Looked = Pattern(300000);
+  std::string Flipped = Looked;
+  Flipped[1000] ^= 1;
+  const struct {
+    const char* Name;
+    std::string Now; // the file's bytes at the upload
+  } Cases[] = {
+      {"unchanged", Looked},
+      {"a byte changed early", Flipped},
+      {"cut short", Looked.substr(0, 200000)},
+      {"grown by a byte", Looked + "x"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const auto Path = Dir.Path() / "file.bin";
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Case.Now;
+    TFileData Data;
+    Data.FileName = Path.wstring();
+    Data.FileSize = Looked.size();
+    Data.Sha256 = DigestOf(Looked);
+    TUploadFile Upload(Data);
+    EXPECT_EQ(Upload.Size(), Looked.size());
+    const TSent Sent = SendFile(Upload, 65536);
+    if (Case.Now == Looked) {
+      EXPECT_FALSE(Sent.Changed);
+      EXPECT_EQ(Sent.Bytes, Looked);
+    } else {
+      EXPECT_TRUE(Sent.Changed);
+      EXPECT_LT(Sent.Bytes.size(), Looked.size()) << "the whole file never went out";
+    }
+  }
+}
+
+TEST(UploadFile, StartsOverForARequestSentAgain) {
+  vt::test::ScratchDir Dir;
+  const std::string Bytes = Pattern(100000);
+  const auto Path = Dir.Path() / "file.bin";
+  std::ofstream(Path, std::ios::binary) << Bytes;
+  TFileData Data;
+  Data.FileName = Path.wstring();
+  Data.FileSize = Bytes.size();
+  Data.Sha256 = DigestOf(Bytes);
+  TUploadFile Upload(Data);
+  char Half[50000];
+  ASSERT_EQ(Upload.Read(Half, sizeof Half), sizeof Half);
+  Upload.Seek(0);
+  const TSent Again = SendFile(Upload, 4096);
+  EXPECT_FALSE(Again.Changed);
+  EXPECT_EQ(Again.Bytes, Bytes);
+  EXPECT_THROW(Upload.Seek(10), Exception);
 }
 
 } // namespace

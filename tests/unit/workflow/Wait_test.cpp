@@ -47,8 +47,9 @@ TEST_F(Workflow, WaitLastsJustOverItsSecondsOnItsOwnClock) {
   EXPECT_FALSE(Plugin().ProgressActive()) << "the wait owned its progress box and freed it";
 
   Sleeps = 0;
+  Plugin().Wait(0, L"Waiting");
   Plugin().Wait(-5, L"Waiting");
-  EXPECT_EQ(Sleeps, 0) << "a negative length does not wait";
+  EXPECT_EQ(Sleeps, 0) << "a length of 0 or less does not wait, not even one step";
 }
 
 } // namespace
