@@ -35,6 +35,14 @@ std::vector<const TranscriptStep*> DialogSteps(const TRun& Run) {
   return Steps;
 }
 
+// Whether the screen row showing Text is a list's current row (the host tells it by colour).
+bool RowIsCurrent(const TranscriptStep& Step, const std::wstring& Text) {
+  for (const size_t Row : Step.ListCurrentRows)
+    if (Step.Rows.at(Row).find(Text) != std::wstring::npos)
+      return true;
+  return false;
+}
+
 // The screen row showing Text; empty when none does.
 std::wstring RowShowing(const TranscriptStep& Step, const std::wstring& Text) {
   for (const auto& Row : Step.Rows)
@@ -190,8 +198,7 @@ TEST(ReportDialog, FilterAndCursorSurviveResizeRescanAndTheTextView) {
     SCOPED_TRACE(WideToUtf8(Transcript::Format(*Step)));
     EXPECT_TRUE(TRun::StepShows(*Step, Alpha));
     EXPECT_FALSE(TRun::StepShows(*Step, Beta));
-    EXPECT_NE(RowShowing(*Step, Gamma).find(L"\u25BA  " + Gamma), std::wstring::npos)
-        << "the cursor stays on Gamma";
+    EXPECT_TRUE(RowIsCurrent(*Step, Gamma)) << "the cursor stays on Gamma";
   }
   EXPECT_GE(Checked, 4u) << WideToUtf8(Run.Transcript);
   EXPECT_EQ(Dialog.back()->Rows.size(), 30u) << "the last screens are of the new size";
