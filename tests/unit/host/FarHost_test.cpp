@@ -44,7 +44,7 @@ TEST(FarHost, MessageBoxIsDrawnCentredWithTitleBodyAndButtons) {
   EXPECT_TRUE(Contains(run.Out, "--- step 3: key Right, focus on \"No\"")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "╔══════ MiniPlugin ══════╗")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "║ Proceed with the test? ║")) << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "║     [ Yes ] [ No ]     ║")) << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "║     { Yes } [ No ]     ║")) << run.Out; // the default first
   EXPECT_TRUE(Contains(run.Out, "key Enter: button \"No\" (1)")) << run.Out;
 }
 
