@@ -223,6 +223,26 @@ void HostDialog::Draw() {
   Notify(DN_DRAWDIALOGDONE, 0, nullptr);
 }
 
+std::wstring HostDialog::TitleText() const {
+  for (const DialogItemState& item : FItems) {
+    if (item.Type != DI_TEXT && item.Type != DI_DOUBLEBOX && item.Type != DI_SINGLEBOX)
+      continue;
+    const std::wstring text = ShownText(item.Data, (item.Flags & DIF_SHOWAMPERSAND) != 0);
+    const size_t first = text.find_first_not_of(L' ');
+    if (first != std::wstring::npos)
+      return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+  }
+  return std::wstring();
+}
+
+void HostDialog::DrawAndShowTitle() {
+  Draw();
+  // The title is set as the dialog is shown in its loop: after a handler that ran another window
+  // (an editor) and set a title of its own has returned.
+  if (FServices.ShowTitle)
+    FServices.ShowTitle(TitleText());
+}
+
 void HostDialog::DrawItem(intptr_t Index) {
   CellScreen& screen = FServices.Screen();
   const DialogItemState& item = FItems[static_cast<size_t>(Index)];

@@ -251,7 +251,7 @@ intptr_t HostDialog::Run() {
   CopyLists();
   ChooseInitialFocus();
   Notify(DN_INITDIALOG, FFocus, FParam);
-  Draw();
+  DrawAndShowTitle();
   FServices.Step(L"dialog");
   while (!FClosing) {
     INPUT_RECORD record{};
@@ -263,7 +263,7 @@ intptr_t HostDialog::Run() {
       screen.Restore(background);
       FServices.Step(what + L" (dialog closed)");
     } else {
-      Draw();
+      DrawAndShowTitle();
       FServices.Step(what);
     }
   }

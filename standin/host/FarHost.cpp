@@ -139,7 +139,7 @@ FarHost::FarHost(HostOptions options)
       SetEnvironmentText(name, PathText(FOptions.Profile));
   FTemp = std::make_unique<TempFolder>();
   VtConsoleClearInput();
-  VtConsoleSetTitle((L"{" + FPanel.Directory + L"} - Far").c_str());
+  ShowTitle(L"{" + FPanel.Directory + L"}");
   BuildTables();
   CurrentHost = this;
   RedrawAll();
@@ -274,6 +274,7 @@ void FarHost::Info() {
 void FarHost::Begin(const std::wstring& what) {
   Report(L"=== " + what + L" ===");
   RedrawAll();
+  ShowTitle(L"{" + FPanel.Directory + L"}");
   Step(L"desktop");
 }
 
@@ -418,6 +419,21 @@ void FarHost::Step(const std::wstring& what) {
   FTranscript.Step(what, FScreen, std::wstring(title, length));
   if (FDisplay && !FDrawingStopped)
     FDisplay->Show(FScreen);
+}
+
+std::wstring FarHost::ConsoleTitle(const std::wstring& text) {
+  // The host's version as its title writes it: major.minor.build.revision and the platform.
+  return text + L" - Far " + std::to_wstring(HostVersion.Major) + L"." +
+         std::to_wstring(HostVersion.Minor) + L"." + std::to_wstring(HostVersion.Build) + L"." +
+         std::to_wstring(HostVersion.Revision) + L" x64";
+}
+
+void FarHost::ShowTitle(const std::wstring& text) {
+  const std::wstring title = ConsoleTitle(text);
+  if (title == FTitleWritten)
+    return;
+  FTitleWritten = title;
+  VtConsoleSetTitle(title.c_str());
 }
 
 int FarHost::PushWindow(std::function<void(CellScreen&)> draw) {

@@ -192,12 +192,11 @@ TEST(RealHost, EscBehindTwoHundredMouseRecordsIsSeenAtTheNextDrawing) {
                                                                                               : 0;
   EXPECT_LE(Drawings, 1) << "Esc waits behind the mouse records";
   EXPECT_FALSE(Run.Shows(ReportRow(L"alpha", 8, L"Worm.Alpha")));
-  // The records that were not keys went back to the host's queue, in order.
+  // The records that were not keys went back to the host's queue, where the question (a box
+  // with buttons) found them and threw them away, as the host flushes before such a box.
+  EXPECT_NE(Run.Transcript.find(L"host: 201 input records typed before the box were flushed"),
+            std::wstring::npos)
+      << WideToUtf8(Run.Transcript);
   INPUT_RECORD Record{};
-  std::vector<WORD> Left;
-  while (VtConsoleReadInput(&Record, 0))
-    Left.push_back(Record.EventType);
-  std::vector<WORD> Expected(200, MOUSE_EVENT);
-  Expected.push_back(FOCUS_EVENT);
-  EXPECT_EQ(Left, Expected);
+  EXPECT_EQ(VtConsoleReadInput(&Record, 0), 0);
 }

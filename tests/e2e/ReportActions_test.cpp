@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
+#include "standin/host/FarHost.h"
 #include "standin/host/KeyScript.h"
 
 using namespace e2e;
@@ -70,9 +71,18 @@ TEST(ReportDialog, TitleNamesTheFileAndTheRatioOnTheFrameAndTheConsoleUntilItClo
 
     const auto Dialog = DialogSteps(Run);
     ASSERT_FALSE(Dialog.empty()) << WideToUtf8(Run.Transcript);
-    EXPECT_EQ(Dialog.front()->Title, Title) << "the console's title while the dialog is open";
-    // The frame shows the name's start and end, and the frame's corner still closes the row.
+    // The console's title while the dialog is open: the host's, made from the frame's title.
     const size_t End = std::min<size_t>(Name.size(), 12);
+    const std::wstring& Console = Dialog.front()->Title;
+    EXPECT_TRUE(Console.starts_with(Msg(MTitle) + L": " + Name.substr(0, End)))
+        << WideToUtf8(Console);
+    EXPECT_TRUE(
+        Console.ends_with(Name.substr(Name.size() - End) + FarHost::ConsoleTitle(L" - 2/3")))
+        << WideToUtf8(Console);
+    if (Name.size() < 40) {
+      EXPECT_EQ(Console, FarHost::ConsoleTitle(Title));
+    }
+    // The frame shows the name's start and end, and the frame's corner still closes the row.
     const std::wstring Top = RowShowing(*Dialog.front(), Msg(MTitle) + L": " + Name.substr(0, End));
     EXPECT_NE(Top.find(Name.substr(Name.size() - End) + L" - 2/3 "), std::wstring::npos)
         << WideToUtf8(Top);
