@@ -398,43 +398,65 @@ void TReportDialog::TextClick(TButton&, bool& Handled) {
 }
 
 void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState, bool& Handled) {
-  if (!Handled && (ControlState & ModifierKeys) == 0) {
+  if (!Handled && ReportKeyDown(Key, ControlState)) {
+    Handled = true;
+    return;
+  }
+  TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+}
+
+bool TReportDialog::DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) {
+  const auto* Record = static_cast<const INPUT_RECORD*>(Param2);
+  // The search line has its own handler (it also moves the list); every other item, the list
+  // above all, gets the report's keys here.
+  if (Record != nullptr && Record->EventType == KEY_EVENT && Record->Event.KeyEvent.bKeyDown &&
+      Param1 != SearchEdit()->Index()) {
+    try {
+      if (ReportKeyDown(Record->Event.KeyEvent.wVirtualKeyCode,
+                        Record->Event.KeyEvent.dwControlKeyState)) {
+        Result = 1;
+        return true;
+      }
+    } catch (const ESilentAbort&) {
+      Result = 1;
+      return true;
+    }
+  }
+  return TSearchDialog::DoControlInput(Param1, Param2, Result);
+}
+
+bool TReportDialog::ReportKeyDown(WORD Key, DWORD ControlState) {
+  bool Handled = false;
+  if ((ControlState & ModifierKeys) == 0) {
     switch (Key) {
     case VK_F5:
-      if (!FRescanButton->Enabled())
-        break;
-      RescanClick(*FRescanButton, Handled);
-      return;
+      if (FRescanButton->Enabled())
+        RescanClick(*FRescanButton, Handled);
+      return Handled;
     case VK_F4:
-      if (!FTextButton->Enabled())
-        break;
-      TextClick(*FTextButton, Handled);
-      return;
+      if (FTextButton->Enabled())
+        TextClick(*FTextButton, Handled);
+      return Handled;
     case VK_F3:
-      Handled = true;
       OpenWebPage();
-      return;
+      return true;
     case VK_F6:
-      Handled = true;
       CopySha256();
-      return;
+      return true;
     case VK_F7:
-      Handled = true;
       CopyWebAddress();
-      return;
+      return true;
     default:
-      break;
+      return false;
     }
   }
   // Ctrl+Ins copies, as everywhere in the host; either Ctrl key will do.
   const DWORD Modifiers = ControlState & ModifierKeys;
-  if (!Handled && Key == VK_INSERT && Modifiers != 0 &&
-      (Modifiers & ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
-    Handled = true;
+  if (Key == VK_INSERT && (Modifiers & ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
     CopySelectedRow();
-    return;
+    return true;
   }
-  TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+  return false;
 }
 
 bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {

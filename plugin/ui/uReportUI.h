@@ -57,8 +57,13 @@ public:
 
 protected:
   void AfterConstruction() override;
+  // The report's keys (F3 to F7, Ctrl+Ins) work whichever item has the focus: the host hands
+  // every key of a focused list box to the list, announcing it with the list's index.
+  bool DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) override;
 
 private:
+  // Runs the report's action for Key; false when Key has none (or its action is off).
+  bool ReportKeyDown(WORD Key, DWORD ControlState);
   void RescanClick(TButton& Sender, bool& Handled);
   void TextClick(TButton& Sender, bool& Handled);
   // The SHA-256 of the report's file, or empty after telling the user there is none.

@@ -123,6 +123,10 @@ TEST(ReportDialog, CopyKeysPutTheHashTheAddressOrTheRowOnTheClipboard) {
       {L"Down Ctrl+Ins", L"Beta 2.0 | Trojan.Beta"},
       // The cursor goes to the first row the filter leaves.
       {L"\"gam\" Ctrl+Ins", L"Gamma 3 | " + Msg(MVerdictClean)},
+      // With the focus in the list, which the host hands every key, and on a button.
+      {L"Tab F6", Sha},
+      {L"Tab Down Ctrl+Ins", L"Beta 2.0 | Trojan.Beta"},
+      {L"Tab Tab F7", FilePage + Sha},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(WideToUtf8(Case.Keys));
