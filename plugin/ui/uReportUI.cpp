@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <unordered_map>
 
 #include "framework/FarClipboard.h"
@@ -172,6 +173,31 @@ int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* R
   if (Left->GetDetected() != Right->GetDetected())
     return Left->GetDetected() ? -1 : 1;
   return LocaleCompareText(Left->GetEngine(), Right->GetEngine());
+}
+
+std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring& CheckedFile) {
+  constexpr size_t MaxNameLength = 64;
+  // Every character a file name cannot hold, or that would make it look like something else on
+  // the screen (controls, direction overrides), becomes "_".
+  std::wstring Name;
+  for (const wchar_t Ch : NameOfFile(CheckedFile)) {
+    const bool Reserved = Ch < L' ' || Ch == 0x7F || std::wcschr(L"<>:\"/\\|?*", Ch) != nullptr ||
+                          (Ch >= 0x200E && Ch <= 0x200F) || (Ch >= 0x202A && Ch <= 0x202E) ||
+                          (Ch >= 0x2066 && Ch <= 0x2069) || (Ch >= 0xD800 && Ch <= 0xDFFF);
+    Name.push_back(Reserved ? L'_' : Ch);
+    if (Name.size() == MaxNameLength)
+      break;
+  }
+  // Windows drops trailing dots and blanks from a name.
+  while (!Name.empty() && (Name.back() == L'.' || Name.back() == L' '))
+    Name.pop_back();
+  if (Name.empty())
+    Name = L"report";
+  const std::wstring Temp = PathFileName(TempName);
+  const std::wstring Folder = TempName.substr(0, TempName.size() - Temp.size());
+  const size_t Dot = Temp.rfind(L'.');
+  const std::wstring Unique = Dot == std::wstring::npos || Dot == 0 ? Temp : Temp.substr(0, Dot);
+  return Folder + Name + L" (" + Unique + L").txt";
 }
 
 std::wstring ReportDateText(double Date, int NoDateMsg) {
@@ -567,7 +593,10 @@ std::string TReportDialog::ReportText() const {
 
 void TReportDialog::OpenAsText() {
   const std::string Bytes = ReportText();
-  const std::wstring Name = TempFileName();
+  // Named after the checked file, so that the editor's title (the host's "edit NAME") says
+  // which report it shows; in the host's temporary folder, made unique by the host's name.
+  const std::wstring TempName = TempFileName();
+  const std::wstring Name = TempName.empty() ? TempName : ReportDocumentName(TempName, FileName);
   WriteWholeFile(Name, Bytes);
   // From a dialog the host opens the editor modal (the call returns when it is closed); the
   // temporary file must leave nothing in the user's edit history or position cache.

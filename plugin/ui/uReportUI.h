@@ -119,6 +119,11 @@ std::wstring ReportWebAddress(const IVirusTotalReport& Report);
 std::wstring ReportSha256(const IVirusTotalReport& Report);
 // Detections first, then by engine name ignoring case in the user locale's order.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
+// The name of the text document F4 opens, in the host's temporary folder: the checked file's
+// name (made safe for a file name: no folder parts, reserved or control characters, at most 64
+// characters) and, for a name no other document takes, the name the host gave (TempName).
+// "C:\Temp\FAR2e1.tmp" and "D:\in\setup.exe" give "C:\Temp\setup.exe (FAR2e1).txt".
+std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring& CheckedFile);
 // A scan date as the user's locale writes it (the time left out at exactly midnight); the
 // message NoDateMsg for a report without one.
 std::wstring ReportDateText(double Date, int NoDateMsg);
