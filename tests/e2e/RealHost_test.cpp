@@ -144,8 +144,9 @@ TEST(RealHost, AMacroCanTellACheckThatReachedItsReportFromOneThatDidNot) {
   TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
   Check.AddFile("sample.exe", KnownContent);
 
+  // True, then the engines that detected something and all the engines of the report shown.
   const TRun Reported = Check.Macro({L"s:sample.exe"}, L"Esc", L"sample.exe");
-  EXPECT_NE(Reported.Transcript.find(L"(macro result: true)"), std::wstring::npos)
+  EXPECT_NE(Reported.Transcript.find(L"(macro result: b:1 i:2 i:3)"), std::wstring::npos)
       << WideToUtf8(Reported.Transcript);
 
   const TRun Missing = Check.Macro({L"s:missing.exe"}, L"Enter", L"sample.exe");
