@@ -16,6 +16,8 @@ import re
 import sys
 import time
 
+# The source tree stays as it is: no compiled modules beside these files.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import realfar  # noqa: E402
 import standin  # noqa: E402
