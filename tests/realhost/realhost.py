@@ -269,8 +269,8 @@ def group_abort():
     g = new_group("abort", settings=realfar.default_settings("fault-hang"))
     far = g.far()
     open_from_menu(far, "known.txt")
-    g.check("the progress box", far.wait_for("Checking the file...", 10) or
-            far.wait_for("Retrieving the report...", 1), far.text())
+    g.check("the progress box", far.wait_for(
+        lambda t: "Checking the file..." in t or "Retrieving the report..." in t, 10), far.text())
     far.keys("Esc")
     g.check("Esc asks whether to abort",
             far.wait_for("Do you want to abort the operation?", 15), far.text())
