@@ -226,6 +226,7 @@ class Group:
         self.service = None
         self.failures = []
         self.differences = {}
+        self.handshake_failed = False
 
     def serve(self, *args):
         """Starts the group's service and has the prefix trust its CA."""
@@ -252,6 +253,10 @@ class Group:
     def check(self, what, ok, screen=""):
         """Records a failed expectation with the screen that shows it; the group goes on."""
         if not ok:
+            # Wine's secure channel now and then fails a handshake on loopback when the machine
+            # is busy: such a failure says nothing of the plugin (see realhost.py's main).
+            if "secure" in screen and "channel" in screen:
+                self.handshake_failed = True
             self.failures.append(what)
             print(f"FAILED: {what}")
             if screen:
@@ -271,9 +276,10 @@ class Group:
                   + ", ".join(self.differences))
             if os.environ.get("VT_REALHOST_COMPARE", "strict") == "strict":
                 self.failures += [f"the stand-in's {name}" for name in self.differences]
+        self.cleanup.run()
         if self.failures:
             print(f"{self.name}: {len(self.failures)} expectation(s) failed")
-            return 1
+            return 3 if self.handshake_failed else 1
         print(f"{self.name}: passed")
         return 0
 

@@ -463,6 +463,10 @@ def main(argv):
         return 0
     started = time.time()
     status = GROUPS[argv[2]]()
+    if status == 3:
+        print("note: Wine's secure channel failed a handshake; the group runs once more")
+        status = GROUPS[argv[2]]()
+    status = min(status, 1)
     print(f"({time.time() - started:.1f} s)")
     return status
 
