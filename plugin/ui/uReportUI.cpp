@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <unordered_map>
 
 #include "framework/FarClipboard.h"
@@ -172,6 +173,31 @@ int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* R
   if (Left->GetDetected() != Right->GetDetected())
     return Left->GetDetected() ? -1 : 1;
   return LocaleCompareText(Left->GetEngine(), Right->GetEngine());
+}
+
+std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring& CheckedFile) {
+  constexpr size_t MaxNameLength = 64;
+  // Every character a file name cannot hold, or that would make it look like something else on
+  // the screen (controls, direction overrides), becomes "_".
+  std::wstring Name;
+  for (const wchar_t Ch : NameOfFile(CheckedFile)) {
+    const bool Reserved = Ch < L' ' || Ch == 0x7F || std::wcschr(L"<>:\"/\\|?*", Ch) != nullptr ||
+                          (Ch >= 0x200E && Ch <= 0x200F) || (Ch >= 0x202A && Ch <= 0x202E) ||
+                          (Ch >= 0x2066 && Ch <= 0x2069) || (Ch >= 0xD800 && Ch <= 0xDFFF);
+    Name.push_back(Reserved ? L'_' : Ch);
+    if (Name.size() == MaxNameLength)
+      break;
+  }
+  // Windows drops trailing dots and blanks from a name.
+  while (!Name.empty() && (Name.back() == L'.' || Name.back() == L' '))
+    Name.pop_back();
+  if (Name.empty())
+    Name = L"report";
+  const std::wstring Temp = PathFileName(TempName);
+  const std::wstring Folder = TempName.substr(0, TempName.size() - Temp.size());
+  const size_t Dot = Temp.rfind(L'.');
+  const std::wstring Unique = Dot == std::wstring::npos || Dot == 0 ? Temp : Temp.substr(0, Dot);
+  return Folder + Name + L" (" + Unique + L").txt";
 }
 
 std::wstring ReportDateText(double Date, int NoDateMsg) {
@@ -398,43 +424,65 @@ void TReportDialog::TextClick(TButton&, bool& Handled) {
 }
 
 void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState, bool& Handled) {
-  if (!Handled && (ControlState & ModifierKeys) == 0) {
+  if (!Handled && ReportKeyDown(Key, ControlState)) {
+    Handled = true;
+    return;
+  }
+  TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+}
+
+bool TReportDialog::DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) {
+  const auto* Record = static_cast<const INPUT_RECORD*>(Param2);
+  // The search line has its own handler (it also moves the list); every other item, the list
+  // above all, gets the report's keys here.
+  if (Record != nullptr && Record->EventType == KEY_EVENT && Record->Event.KeyEvent.bKeyDown &&
+      Param1 != SearchEdit()->Index()) {
+    try {
+      if (ReportKeyDown(Record->Event.KeyEvent.wVirtualKeyCode,
+                        Record->Event.KeyEvent.dwControlKeyState)) {
+        Result = 1;
+        return true;
+      }
+    } catch (const ESilentAbort&) {
+      Result = 1;
+      return true;
+    }
+  }
+  return TSearchDialog::DoControlInput(Param1, Param2, Result);
+}
+
+bool TReportDialog::ReportKeyDown(WORD Key, DWORD ControlState) {
+  bool Handled = false;
+  if ((ControlState & ModifierKeys) == 0) {
     switch (Key) {
     case VK_F5:
-      if (!FRescanButton->Enabled())
-        break;
-      RescanClick(*FRescanButton, Handled);
-      return;
+      if (FRescanButton->Enabled())
+        RescanClick(*FRescanButton, Handled);
+      return Handled;
     case VK_F4:
-      if (!FTextButton->Enabled())
-        break;
-      TextClick(*FTextButton, Handled);
-      return;
+      if (FTextButton->Enabled())
+        TextClick(*FTextButton, Handled);
+      return Handled;
     case VK_F3:
-      Handled = true;
       OpenWebPage();
-      return;
+      return true;
     case VK_F6:
-      Handled = true;
       CopySha256();
-      return;
+      return true;
     case VK_F7:
-      Handled = true;
       CopyWebAddress();
-      return;
+      return true;
     default:
-      break;
+      return false;
     }
   }
   // Ctrl+Ins copies, as everywhere in the host; either Ctrl key will do.
   const DWORD Modifiers = ControlState & ModifierKeys;
-  if (!Handled && Key == VK_INSERT && Modifiers != 0 &&
-      (Modifiers & ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
-    Handled = true;
+  if (Key == VK_INSERT && (Modifiers & ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0) {
     CopySelectedRow();
-    return;
+    return true;
   }
-  TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+  return false;
 }
 
 bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
@@ -545,7 +593,10 @@ std::string TReportDialog::ReportText() const {
 
 void TReportDialog::OpenAsText() {
   const std::string Bytes = ReportText();
-  const std::wstring Name = TempFileName();
+  // Named after the checked file, so that the editor's title (the host's "edit NAME") says
+  // which report it shows; in the host's temporary folder, made unique by the host's name.
+  const std::wstring TempName = TempFileName();
+  const std::wstring Name = TempName.empty() ? TempName : ReportDocumentName(TempName, FileName);
   WriteWholeFile(Name, Bytes);
   // From a dialog the host opens the editor modal (the call returns when it is closed); the
   // temporary file must leave nothing in the user's edit history or position cache.

@@ -57,8 +57,13 @@ public:
 
 protected:
   void AfterConstruction() override;
+  // The report's keys (F3 to F7, Ctrl+Ins) work whichever item has the focus: the host hands
+  // every key of a focused list box to the list, announcing it with the list's index.
+  bool DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) override;
 
 private:
+  // Runs the report's action for Key; false when Key has none (or its action is off).
+  bool ReportKeyDown(WORD Key, DWORD ControlState);
   void RescanClick(TButton& Sender, bool& Handled);
   void TextClick(TButton& Sender, bool& Handled);
   // The SHA-256 of the report's file, or empty after telling the user there is none.
@@ -116,6 +121,11 @@ std::wstring ReportSha256(const IVirusTotalReport& Report);
 int32_t CountDetected(const IVirusTotalReport& Report);
 // Detections first, then by engine name ignoring case in the user locale's order.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
+// The name of the text document F4 opens, in the host's temporary folder: the checked file's
+// name (made safe for a file name: no folder parts, reserved or control characters, at most 64
+// characters) and, for a name no other document takes, the name the host gave (TempName).
+// "C:\Temp\FAR2e1.tmp" and "D:\in\setup.exe" give "C:\Temp\setup.exe (FAR2e1).txt".
+std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring& CheckedFile);
 // A scan date as the user's locale writes it (the time left out at exactly midnight); the
 // message NoDateMsg for a report without one.
 std::wstring ReportDateText(double Date, int NoDateMsg);

@@ -9,18 +9,21 @@
 // What a cell shows besides its character. The transcript prints characters only; attributes are
 // there for renderers (a terminal) and for tests that check focus and selection.
 enum class CellColor : std::uint8_t {
-  Desktop,      // the background behind every window
-  Panel,        // panel frame and items
-  PanelCursor,  // the current panel item
-  KeyBar,       // the bottom key bar
-  Box,          // a message box or dialog
-  BoxFocus,     // the focused control of a box or dialog (button, edit line)
-  BoxSelected,  // the current row of a list inside a box or dialog
-  BoxDisabled,  // a disabled control
-  Warning,      // a warning message box
-  WarningFocus, // the focused button of a warning box
-  Editor,       // an editor or viewer window
-  EditorTitle,  // its title line
+  Desktop,         // the background behind every window
+  Panel,           // panel frame and items
+  PanelCursor,     // the current panel item
+  KeyBar,          // the bottom key bar
+  Box,             // a message box or dialog
+  BoxFocus,        // the focused control of a box or dialog (button, edit line)
+  BoxSelected,     // the current row of a list inside a box or dialog
+  ListCurrent,     // the current row of a list box: its colour is all that tells it
+  ListMark,        // a list row's "»" (its text goes on past the list's edge)
+  ListCurrentMark, // the same on the current row
+  BoxDisabled,     // a disabled control
+  Warning,         // a warning message box
+  WarningFocus,    // the focused button of a warning box
+  Editor,          // an editor or viewer window
+  EditorTitle,     // its title line
 };
 
 enum class BoxStyle { Single, Double };

@@ -37,8 +37,111 @@ std::wstring ListRowText(const std::wstring& Text, bool Hotkeys) {
   return result;
 }
 
-// The host clips a label's or a check box's text only at the dialog's right edge, not at the
-// item's own: a text too long for its place runs over the frame.
+// A list box's scrollbar (far/vmenu.cpp with far/interf.cpp's scrollbar): shown when more rows
+// are visible (not hidden) than fit. Between its arrows a field of rows - 2 cells holds a thumb
+// as long as the share of rows shown, placed by the share of rows above the first one shown;
+// only a list scrolled to its very top or bottom has the thumb in the field's first or last
+// cell. (Fitted to the real host's pictures over 11, 21 and 70 rows.)
+struct ListScrollBar {
+  bool Shown = false;
+  int ThumbStart = 0; // in the field, from 0
+  int ThumbEnd = 0;   // one past the thumb
+};
+
+// Round(Part * Of / Whole), halves up, in whole numbers.
+int RoundedShare(long long Part, long long Of, long long Whole) {
+  return static_cast<int>((2 * Part * Of + Whole) / (2 * Whole));
+}
+
+ListScrollBar ListScrollBarOf(const DialogItemState& Item, int Rows) {
+  ListScrollBar Bar;
+  long long Count = 0, Above = 0;
+  for (size_t i = 0; i < Item.List.size(); ++i) {
+    if ((Item.List[i].Flags & LIF_HIDDEN) != 0)
+      continue;
+    ++Count;
+    if (static_cast<intptr_t>(i) < Item.ListTop)
+      ++Above;
+  }
+  if (Rows < 2 || Count <= Rows)
+    return Bar;
+  Bar.Shown = true;
+  const int Field = Rows - 2;
+  if (Field <= 0)
+    return Bar;
+  const int Size = std::max(1, RoundedShare(Rows, Field, Count));
+  int Start = RoundedShare(Above, Field, Count);
+  int End = std::min(Start + Size, Field);
+  const bool AtTop = Above == 0;
+  const bool AtBottom = Above + Rows >= Count;
+  if (!AtBottom && End >= Field) {
+    Start -= End - (Field - 1);
+    End = Field - 1;
+  }
+  if (!AtTop && Start < 1)
+    Start = 1;
+  Bar.ThumbStart = std::clamp(Start, 0, Field);
+  Bar.ThumbEnd = std::clamp(std::max(End, Bar.ThumbStart + 1), 0, Field);
+  return Bar;
+}
+
+void DrawScrollBar(CellScreen& Screen, int Column, int Top, int Rows, const ListScrollBar& Bar,
+                   CellColor Color) {
+  Screen.Put(Column, Top, L'\u25B2', Color);
+  for (int Cell = 0; Cell < Rows - 2; ++Cell)
+    Screen.Put(Column, Top + 1 + Cell,
+               Cell >= Bar.ThumbStart && Cell < Bar.ThumbEnd ? L'\u2588' : L'\u2591', Color);
+  Screen.Put(Column, Top + Rows - 1, L'\u25BC', Color);
+}
+
+// The rows of a list box from its top entry (far/vmenu.cpp, the menu's layout): two columns
+// before each text (the check mark's and the left scroll mark's), the text, and a last column
+// that shows "»" on a row cut short. The current row is told by its colour alone, over the
+// whole width.
+void DrawListRows(CellScreen& Screen, const DialogItemState& Item, int Left, int Top, int Right,
+                  int Bottom, CellColor Normal) {
+  const bool Hotkeys = (Item.Flags & DIF_LISTNOAMPERSAND) != 0;
+  size_t Entry = static_cast<size_t>(std::max<intptr_t>(Item.ListTop, 0));
+  for (int Row = Top; Row <= Bottom; ++Row) {
+    while (Entry < Item.List.size() && (Item.List[Entry].Flags & LIF_HIDDEN) != 0)
+      ++Entry;
+    if (Entry >= Item.List.size())
+      break;
+    const DialogListEntry& Shown = Item.List[Entry];
+    const bool Current = static_cast<intptr_t>(Entry) == Item.ListPos;
+    const CellColor RowColor =
+        Current ? CellColor::ListCurrent
+                : ((Shown.Flags & LIF_DISABLE) != 0 ? CellColor::BoxDisabled : Normal);
+    if ((Shown.Flags & LIF_SEPARATOR) != 0) {
+      Screen.Fill(Left, Row, Right, Row, L'\u2500', Normal);
+    } else {
+      Screen.Fill(Left, Row, Right, Row, L' ', RowColor);
+      std::wstring Text = ListRowText(Shown.Text, Hotkeys);
+      const int Room = std::max(0, Right - Left - 2);
+      if (static_cast<int>(Text.size()) > Room) {
+        Text.resize(static_cast<size_t>(Room));
+        Screen.Put(Right, Row, L'\u00BB',
+                   Current ? CellColor::ListCurrentMark : CellColor::ListMark);
+      }
+      Screen.Text(Left + 2, Row, Text, RowColor);
+    }
+    ++Entry;
+  }
+}
+
+// Text longer than Width cut to it, its last column an ellipsis.
+std::wstring CutRight(std::wstring Text, int Width) {
+  if (Width <= 0)
+    return std::wstring();
+  if (static_cast<int>(Text.size()) > Width) {
+    Text.resize(static_cast<size_t>(Width - 1));
+    Text.push_back(L'\u2026');
+  }
+  return Text;
+}
+
+// The host clips the text of a label without a right edge, of a check box or of a radio button
+// only at the dialog's right edge: a text too long for its place runs over the frame.
 std::wstring ClipToDialog(std::wstring Text, int Left, int DialogWidth) {
   const int room = std::max(DialogWidth - Left, 0);
   if (static_cast<int>(Text.size()) > room)
@@ -120,6 +223,26 @@ void HostDialog::Draw() {
   Notify(DN_DRAWDIALOGDONE, 0, nullptr);
 }
 
+std::wstring HostDialog::TitleText() const {
+  for (const DialogItemState& item : FItems) {
+    if (item.Type != DI_TEXT && item.Type != DI_DOUBLEBOX && item.Type != DI_SINGLEBOX)
+      continue;
+    const std::wstring text = ShownText(item.Data, (item.Flags & DIF_SHOWAMPERSAND) != 0);
+    const size_t first = text.find_first_not_of(L' ');
+    if (first != std::wstring::npos)
+      return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+  }
+  return std::wstring();
+}
+
+void HostDialog::DrawAndShowTitle() {
+  Draw();
+  // The title is set as the dialog is shown in its loop: after a handler that ran another window
+  // (an editor) and set a title of its own has returned.
+  if (FServices.ShowTitle)
+    FServices.ShowTitle(TitleText());
+}
+
 void HostDialog::DrawItem(intptr_t Index) {
   CellScreen& screen = FServices.Screen();
   const DialogItemState& item = FItems[static_cast<size_t>(Index)];
@@ -159,8 +282,13 @@ void HostDialog::DrawItem(intptr_t Index) {
                     L" " + text + L" ", normal);
       break;
     }
+    // A label with a right edge of its own is fitted to its width and cut with "…"
+    // (far/dialog.cpp, ShowDialog, DI_TEXT: truncate_right); one without runs on up to the
+    // dialog's edge.
+    const bool ownWidth = item.X2 > item.X1;
     const std::wstring text =
-        ClipToDialog(ShownText(item.Data, showAmp), static_cast<int>(item.X1), FWidth);
+        ownWidth ? CutRight(ShownText(item.Data, showAmp), static_cast<int>(item.X2 - item.X1 + 1))
+                 : ClipToDialog(ShownText(item.Data, showAmp), static_cast<int>(item.X1), FWidth);
     const int width = item.X2 >= item.X1 && item.X2 != 0 ? static_cast<int>(item.X2 - item.X1 + 1)
                                                          : static_cast<int>(text.size());
     int x = x1;
@@ -204,41 +332,23 @@ void HostDialog::DrawItem(intptr_t Index) {
     break;
   }
   case DI_LISTBOX: {
+    // The host frames a focused list box double, an unfocused one single (far/dialog.cpp,
+    // ShowDialog, DI_LISTBOX).
     const bool framed = (item.Flags & DIF_LISTNOBOX) == 0;
     if (framed)
-      screen.Frame(x1, y1, x2, y2, BoxStyle::Single, normal, item.Data);
+      screen.Frame(x1, y1, x2, y2, focused ? BoxStyle::Double : BoxStyle::Single, normal,
+                   item.Data);
     const int top = framed ? y1 + 1 : y1;
     const int bottom = framed ? y2 - 1 : y2;
     const int left = framed ? x1 + 1 : x1;
-    const int right = framed ? x2 - 1 : x2;
-    const bool hotkeys = (item.Flags & DIF_LISTNOAMPERSAND) != 0;
-    size_t entry = static_cast<size_t>(std::max<intptr_t>(item.ListTop, 0));
-    for (int row = top; row <= bottom; ++row) {
-      while (entry < item.List.size() && (item.List[entry].Flags & LIF_HIDDEN) != 0)
-        ++entry;
-      if (entry >= item.List.size())
-        break;
-      const DialogListEntry& shown = item.List[entry];
-      const bool current = static_cast<intptr_t>(entry) == item.ListPos;
-      const CellColor rowColor =
-          current ? CellColor::BoxSelected
-                  : ((shown.Flags & LIF_DISABLE) != 0 ? CellColor::BoxDisabled : normal);
-      if ((shown.Flags & LIF_SEPARATOR) != 0) {
-        screen.Fill(left, row, right, row, L'\u2500', normal);
-      } else {
-        screen.Fill(left, row, right, row, L' ', rowColor);
-        std::wstring text = ListRowText(shown.Text, hotkeys);
-        // One blank of margin on each side; the current row is marked in the left one so that
-        // the text transcript shows it too.
-        const int room = std::max(0, right - left - 1);
-        if (static_cast<int>(text.size()) > room)
-          text.resize(static_cast<size_t>(room));
-        if (current)
-          screen.Put(left, row, L'\u25BA', rowColor);
-        screen.Text(left + 1, row, text, rowColor);
-      }
-      ++entry;
-    }
+    // Rows that overflow put a scrollbar in the right frame (without a frame, in the last
+    // column).
+    const int rows = bottom - top + 1;
+    const ListScrollBar bar = ListScrollBarOf(item, rows);
+    const int right = framed || bar.Shown ? x2 - 1 : x2;
+    DrawListRows(screen, item, left, top, right, bottom, normal);
+    if (bar.Shown)
+      DrawScrollBar(screen, x2, top, rows, bar, normal);
     break;
   }
   default:

@@ -32,6 +32,7 @@ DialogServices HostServices(FarHost& Host) {
   };
   services.Step = [&Host](const std::wstring& What) { Host.Step(What); };
   services.ShowHelp = [&Host](const std::wstring& Topic) { Host.ShowPluginHelp(Topic); };
+  services.ShowTitle = [&Host](const std::wstring& Text) { Host.ShowTitle(Text); };
   return services;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "standin/host/KeyScript.h"
 
@@ -79,6 +80,39 @@ FarDialogItem ItemView(const DialogItemState& State) {
   Item.MaxLength = State.MaxLength;
   Item.UserData = State.UserData;
   return Item;
+}
+
+// The brackets the host puts around a button's text: braces on the default button, none with
+// DIF_NOBRACKETS.
+std::pair<std::wstring, std::wstring> ButtonBrackets(FARDIALOGITEMFLAGS Flags) {
+  if ((Flags & DIF_NOBRACKETS) != 0)
+    return {};
+  if ((Flags & DIF_DEFAULTBUTTON) != 0)
+    return {L"{ ", L" }"};
+  return {L"[ ", L" ]"};
+}
+
+// An item's text as DM_GETDLGITEM gives it: a button's with the brackets the host added
+// (far/dialog.cpp, item initialisation of DI_BUTTON).
+std::wstring HostItemText(const DialogItemState& State) {
+  if (State.Type != DI_BUTTON)
+    return State.Data;
+  const auto [Open, Close] = ButtonBrackets(State.Flags);
+  return Open + State.Data + Close;
+}
+
+// Either pair (the item may have become the default or stopped being it).
+std::wstring WithoutButtonBrackets(FARDIALOGITEMTYPES Type, FARDIALOGITEMFLAGS Flags,
+                                   const std::wstring& Text) {
+  if (Type != DI_BUTTON || (Flags & DIF_NOBRACKETS) != 0)
+    return Text;
+  for (const FARDIALOGITEMFLAGS Kind : {FARDIALOGITEMFLAGS{0}, DIF_DEFAULTBUTTON}) {
+    const auto [Open, Close] = ButtonBrackets(Kind);
+    if (Text.size() >= Open.size() + Close.size() && Text.starts_with(Open) &&
+        Text.ends_with(Close))
+      return Text.substr(Open.size(), Text.size() - Open.size() - Close.size());
+  }
+  return Text;
 }
 
 } // namespace
@@ -217,7 +251,7 @@ intptr_t HostDialog::Run() {
   CopyLists();
   ChooseInitialFocus();
   Notify(DN_INITDIALOG, FFocus, FParam);
-  Draw();
+  DrawAndShowTitle();
   FServices.Step(L"dialog");
   while (!FClosing) {
     INPUT_RECORD record{};
@@ -229,7 +263,7 @@ intptr_t HostDialog::Run() {
       screen.Restore(background);
       FServices.Step(what + L" (dialog closed)");
     } else {
-      Draw();
+      DrawAndShowTitle();
       FServices.Step(what);
     }
   }
@@ -494,11 +528,14 @@ bool HostDialog::HandleListKey(intptr_t Index, const KEY_EVENT_RECORD& Key) {
   };
   const intptr_t page = std::max<intptr_t>(VisibleRows(item) - 1, 1);
   intptr_t target = pos;
+  // Left and Right move the selection as Up and Down do.
   switch (Key.wVirtualKeyCode) {
   case VK_UP:
+  case VK_LEFT:
     target = step(pos, -1, 1);
     break;
   case VK_DOWN:
+  case VK_RIGHT:
     target = step(pos, 1, 1);
     break;
   case VK_PRIOR:
@@ -587,13 +624,17 @@ void HostDialog::HandleKey(const INPUT_RECORD& Record) {
     MoveFocus((modifiers & SHIFT_PRESSED) != 0 ? -1 : 1);
     return;
   }
+  // A focused list box takes every other key (far/dialog.cpp, ProcessKey, default branch): it
+  // moves its selection or ignores the key, and no hotkey of another item fires.
+  if (focused != nullptr && focused->Type == DI_LISTBOX) {
+    HandleListKey(FFocus, key);
+    return;
+  }
   if ((modifiers & AltMask) != 0 && key.uChar.UnicodeChar != 0) {
     HandleHotkey(key.uChar.UnicodeChar);
     return;
   }
   if (focused != nullptr && IsEditType(focused->Type) && HandleEditKey(FFocus, key))
-    return;
-  if (focused != nullptr && focused->Type == DI_LISTBOX && HandleListKey(FFocus, key))
     return;
   if (vk == VK_SPACE && modifiers == 0 && focused != nullptr &&
       (focused->Type == DI_BUTTON || focused->Type == DI_CHECKBOX ||
@@ -641,7 +682,8 @@ void HostDialog::ConsoleResized(int Width, int Height) {
 intptr_t HostDialog::GetItemData(intptr_t Index, FarGetDialogItem* Request) const {
   const DialogItemState& state = FItems[static_cast<size_t>(Index)];
   const bool isList = state.Type == DI_LISTBOX || state.Type == DI_COMBOBOX;
-  size_t size = sizeof(FarDialogItem) + (state.Data.size() + 1) * sizeof(wchar_t);
+  const std::wstring shown = HostItemText(state);
+  size_t size = sizeof(FarDialogItem) + (shown.size() + 1) * sizeof(wchar_t);
   size_t listOffset = 0;
   if (isList) {
     listOffset = Align8(size);
@@ -658,8 +700,8 @@ intptr_t HostDialog::GetItemData(intptr_t Index, FarGetDialogItem* Request) cons
   FarDialogItem& item = *Request->Item;
   item = ItemView(state);
   auto* data = reinterpret_cast<wchar_t*>(base + sizeof(FarDialogItem));
-  std::copy(state.Data.begin(), state.Data.end(), data);
-  data[state.Data.size()] = L'\0';
+  std::copy(shown.begin(), shown.end(), data);
+  data[shown.size()] = L'\0';
   item.Data = data;
   if (isList) {
     auto* list = reinterpret_cast<FarList*>(base + listOffset);
@@ -691,6 +733,8 @@ intptr_t HostDialog::SetItemData(intptr_t Index, const FarDialogItem* Item) {
   if (Item->Type != state.Type)
     return 0;
   TakeItemFields(state, *Item);
+  // A button's text written back as DM_GETDLGITEM gave it keeps one pair of brackets.
+  state.Data = WithoutButtonBrackets(state.Type, Item->Flags, state.Data);
   // Focus moves only through DM_SETFOCUS and the keys; the flag follows it.
   state.Flags = (Item->Flags & ~DIF_FOCUS) | (Index == FFocus ? DIF_FOCUS : 0);
   // The host rebuilds the item as at DialogInit: an edit line loses its caret (and selection)
@@ -711,7 +755,9 @@ intptr_t HostDialog::SwitchItem(intptr_t Index, FARDIALOGITEMFLAGS OffFlag, intp
     flags |= OffFlag;
   else if (Wanted == 1)
     flags &= ~OffFlag;
-  if (Index == FFocus && !Focusable(Index) && FRunning)
+  // Only a hidden item gives the focus away: DM_ENABLE leaves it where it is, on a disabled
+  // item too (far/dialog.cpp, DM_ENABLE and DM_SHOWITEM).
+  if (OffFlag == DIF_HIDDEN && Index == FFocus && !Focusable(Index) && FRunning)
     MoveFocus(1);
   Draw();
   return previous;
@@ -906,6 +952,10 @@ intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
     DialogItemState& state = item();
     state.ListTop = 0;
     FillList(state, *list);
+    // Filling the list moves its selection, which the host announces (far/vmenu.cpp: the list
+    // is cleared and every item added again).
+    if (FRunning)
+      Notify(DN_LISTCHANGE, Param1, ToParam(item().ListPos));
     Draw();
     return 1;
   }
@@ -940,9 +990,13 @@ intptr_t HostDialog::SendMessage(intptr_t Msg, intptr_t Param1, void* Param2) {
     CopyLists();
     if (position->TopPos >= 0)
       item().ListTop = position->TopPos;
-    if (position->SelectPos >= 0)
-      SetListPos(Param1, position->SelectPos, true);
-    else
+    if (position->SelectPos >= 0) {
+      SetListPos(Param1, position->SelectPos, false);
+      // The host announces the position twice, moved or not: once as the list takes it and once
+      // as the list has scrolled to it (far/dialog.cpp, DM_LISTSETCURPOS).
+      for (int Times = 0; Times < 2 && FRunning; ++Times)
+        Notify(DN_LISTCHANGE, Param1, ToParam(item().ListPos));
+    } else
       ScrollToPos(item());
     Draw();
     return item().ListPos;

@@ -20,6 +20,8 @@ struct DialogServices {
   std::function<void(const std::wstring& What)> Step;
   // F1: the help topic (the plugin's own, or ":Topic" of the host) until the user closes it.
   std::function<void(const std::wstring& Topic)> ShowHelp;
+  // The dialog has been drawn in its own loop: the console title shows its title text.
+  std::function<void(const std::wstring& Text)> ShowTitle;
 };
 
 struct DialogListEntry {
@@ -74,6 +76,9 @@ public:
   int Height() const { return FHeight; }
   // Draws the dialog on the screen (unless redraw is locked).
   void Draw();
+  // The text the host puts in the console title for this dialog: the first label or frame
+  // title that is not blank (far/dialog.cpp).
+  std::wstring TitleText() const;
 
 private:
   intptr_t Notify(intptr_t Msg, intptr_t Param1, void* Param2);
@@ -110,6 +115,8 @@ private:
   // else only asks. The answer is whether it was on; focus leaves an item that can't hold it.
   intptr_t SwitchItem(intptr_t Index, FARDIALOGITEMFLAGS OffFlag, intptr_t Wanted);
   void DrawItem(intptr_t Index);
+  // Draws the dialog in its own loop, and shows its title as the host does after each draw.
+  void DrawAndShowTitle();
 
   DialogServices FServices;
   std::vector<DialogItemState> FItems;

@@ -84,20 +84,39 @@ std::wstring GuidText(const GUID& g) {
   return text;
 }
 
+// What the host takes for a path rather than a prefix (far/pathmix.cpp, GetPluginPrefixPath):
+// text starting with a slash or backslash, a drive letter ("c:") and a DOS device name ("con:",
+// "com1:"). Any other one-character prefix ("#:") is a prefix like any other.
+bool ReadsAsPath(const std::wstring& typed) {
+  if (typed.empty() || typed.front() == L'/' || typed.front() == L'\\')
+    return true;
+  const auto letter = [](wchar_t ch) {
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
+  };
+  if (typed.size() == 1)
+    return letter(typed.front());
+  for (const wchar_t* device : {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$"})
+    if (EqualsNoCase(typed, device))
+      return true;
+  return typed.size() == 4 && typed[3] >= L'1' && typed[3] <= L'9' &&
+         (EqualsNoCase(typed.substr(0, 3), L"com") || EqualsNoCase(typed.substr(0, 3), L"lpt"));
+}
+
 bool MatchCommandLinePrefix(const std::wstring& prefixes, const std::wstring& text,
                             std::wstring& rest) {
   const size_t colon = text.find(L':');
   if (colon == std::wstring::npos)
     return false;
   const std::wstring typed = text.substr(0, colon);
+  if (ReadsAsPath(typed))
+    return false;
   size_t start = 0;
   while (start <= prefixes.size()) {
     size_t end = prefixes.find(L':', start);
     if (end == std::wstring::npos)
       end = prefixes.size();
     const std::wstring prefix = prefixes.substr(start, end - start);
-    // A one-letter prefix reads as a drive letter ("c:file"): the host never gives it away.
-    if (prefix.size() > 1 && EqualsNoCase(prefix, typed)) {
+    if (!prefix.empty() && EqualsNoCase(prefix, typed)) {
       rest = text.substr(colon + 1);
       return true;
     }
@@ -139,7 +158,7 @@ FarHost::FarHost(HostOptions options)
       SetEnvironmentText(name, PathText(FOptions.Profile));
   FTemp = std::make_unique<TempFolder>();
   VtConsoleClearInput();
-  VtConsoleSetTitle((L"{" + FPanel.Directory + L"} - Far").c_str());
+  ShowTitle(L"{" + FPanel.Directory + L"}");
   BuildTables();
   CurrentHost = this;
   RedrawAll();
@@ -274,6 +293,7 @@ void FarHost::Info() {
 void FarHost::Begin(const std::wstring& what) {
   Report(L"=== " + what + L" ===");
   RedrawAll();
+  ShowTitle(L"{" + FPanel.Directory + L"}");
   Step(L"desktop");
 }
 
@@ -418,6 +438,21 @@ void FarHost::Step(const std::wstring& what) {
   FTranscript.Step(what, FScreen, std::wstring(title, length));
   if (FDisplay && !FDrawingStopped)
     FDisplay->Show(FScreen);
+}
+
+std::wstring FarHost::ConsoleTitle(const std::wstring& text) {
+  // The host's version as its title writes it: major.minor.build.revision and the platform.
+  return text + L" - Far " + std::to_wstring(HostVersion.Major) + L"." +
+         std::to_wstring(HostVersion.Minor) + L"." + std::to_wstring(HostVersion.Build) + L"." +
+         std::to_wstring(HostVersion.Revision) + L" x64";
+}
+
+void FarHost::ShowTitle(const std::wstring& text) {
+  const std::wstring title = ConsoleTitle(text);
+  if (title == FTitleWritten)
+    return;
+  FTitleWritten = title;
+  VtConsoleSetTitle(title.c_str());
 }
 
 int FarHost::PushWindow(std::function<void(CellScreen&)> draw) {

@@ -132,6 +132,13 @@ public:
   void PopWindow(int id);
   // Draws the desktop (panel, key bar) and every pushed window.
   void RedrawAll();
+  // The console title of the window the host has just shown (the panels' "{folder}", a
+  // dialog's or box's first text, "edit NAME"), as ConsoleTitle() makes it. The host writes it
+  // only when its own copy of the title changes, so a title the plugin set itself stays until
+  // the host shows something else (far/scrbuf.cpp, far/dialog.cpp, far/fileedit.cpp).
+  void ShowTitle(const std::wstring& text);
+  // "TEXT - Far VERSION x64", the title the host writes for text.
+  static std::wstring ConsoleTitle(const std::wstring& text);
   bool IsPluginGuid(const GUID* guid) const;
   const PanelSnapshot& Panel() const { return FPanel; }
   const std::filesystem::path& TempPath() const;
@@ -229,10 +236,13 @@ private:
   std::vector<void*> FSynchroQueue;
   FARPROCESSSYNCHROEVENTW FSynchroHandler = nullptr;
   int FFirstWindowAfterResize = 0;
+  // The last title the host wrote.
+  std::wstring FTitleWritten;
 };
 
 // Whether text ("prefix:rest") starts with one of the ':'-separated prefixes, giving what
-// follows the colon. Only "prefix:" counts ("vt file" does not), and never a one-letter prefix.
+// follows the colon. Only "prefix:" counts ("vt file" does not), and never text the host reads
+// as a path: a drive letter, a device name, or text starting with "/" or "\".
 bool MatchCommandLinePrefix(const std::wstring& prefixes, const std::wstring& text,
                             std::wstring& rest);
 

@@ -134,6 +134,9 @@ intptr_t FarHost::Editor(const wchar_t* fileName, const wchar_t* title, intptr_t
                    (flags & EF_DISABLESAVEPOS ? L"not saved" : L"saved"));
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);
   DrawEditor(*window);
+  // The editor names its file in the console title whatever title the plugin gave the window
+  // (far/fileedit.cpp, ShowConsoleTitle).
+  ShowTitle(L"edit " + PathFileName(window->FileName));
   Step(L"editor window \"" + window->Title + L"\" opened");
   if (flags & EF_NONMODAL) {
     // A non-modal editor stays open as a window of its own; the call returns at once.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Text.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/FarHost.h"
 #include "standin/host/MessageBox.h"
 #include "standin/host/ResultLog.h"
@@ -106,11 +107,15 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
   model.LeftAlign = flags & FMSG_LEFTALIGN;
 
   const std::wstring kind = std::wstring(model.Warning ? L"warning box" : L"message box");
+  // Like every dialog, the box puts its title (or its first line) in the console title.
+  const std::wstring titleText =
+      !model.Title.empty() || model.Body.empty() ? model.Title : model.Body.front();
   if (model.Buttons.empty()) {
     // A box without buttons stays on the screen and the call returns at once: this is how
     // progress is shown, and the moment keys typed during the operation reach the console.
     FlushDuringOperation();
     DrawMessageBox(FScreen, model);
+    ShowTitle(titleText);
     Step(kind + L" without buttons" +
          std::wstring(flags & FMSG_KEEPBACKGROUND ? L", redrawn in place" : L""));
     TypeAhead();
@@ -118,8 +123,18 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
     return -1;
   }
 
+  // A box that waits for an answer first throws away every key typed before it
+  // (far/message.cpp, FlushInputBuffer): an answer is never taken from keys meant for something
+  // else.
+  size_t flushed = 0;
+  for (INPUT_RECORD record{}; VtConsoleReadInput(&record, 0) != 0;)
+    ++flushed;
+  if (flushed > 0)
+    FTranscript.Note(L"host: " + std::to_wstring(flushed) +
+                     L" input records typed before the box were flushed");
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);
   const int window = PushWindow([&model](CellScreen& screen) { DrawMessageBox(screen, model); });
+  ShowTitle(titleText);
   const auto focusName = [&] {
     return StripHotkey(model.Buttons[static_cast<size_t>(model.Focus)]);
   };

@@ -55,9 +55,13 @@ MessageBoxLayout LayoutMessageBox(const MessageBoxModel& model, int screenWidth,
   std::wstring buttonRow;
   std::vector<std::pair<size_t, std::wstring>> buttons;
   for (const auto& button : model.Buttons) {
+    // The first button is the box's default and wears braces (far/message.cpp, MessageImpl:
+    // DIF_DEFAULTBUTTON on the first button).
+    const bool isDefault = buttonRow.empty();
     if (!buttonRow.empty())
       buttonRow += L" ";
-    const std::wstring shown = L"[ " + StripHotkey(button) + L" ]";
+    const std::wstring shown =
+        isDefault ? L"{ " + StripHotkey(button) + L" }" : L"[ " + StripHotkey(button) + L" ]";
     buttons.emplace_back(buttonRow.size(), shown);
     buttonRow += shown;
   }

@@ -63,7 +63,12 @@ std::string TerminalRenderer::ColorSequence(CellColor color) {
   case CellColor::Box:
     return "\x1b[0;30;47m";
   case CellColor::BoxSelected:
+  case CellColor::ListCurrent:
     return "\x1b[0;97;40m";
+  case CellColor::ListMark:
+    return "\x1b[0;93;47m";
+  case CellColor::ListCurrentMark:
+    return "\x1b[0;93;40m";
   case CellColor::BoxDisabled:
     return "\x1b[0;90;47m";
   case CellColor::Warning:

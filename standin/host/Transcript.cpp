@@ -11,6 +11,12 @@ void Transcript::Step(const std::wstring& what, const CellScreen& screen,
   step.What = what;
   step.Title = title;
   step.Rows = screen.Rows();
+  for (int y = 0; y < screen.Height(); ++y)
+    for (int x = 0; x < screen.Width(); ++x)
+      if (screen.At(x, y).Color == CellColor::ListCurrent) {
+        step.ListCurrentRows.push_back(static_cast<size_t>(y));
+        break;
+      }
   if (!FKeep)
     FSteps.clear();
   FSteps.push_back(step);

@@ -13,6 +13,9 @@ struct TranscriptStep {
   std::wstring What;  // what happened: "message box", "key Enter", "restore screen", ...
   std::wstring Title; // the console title at that moment
   std::vector<std::wstring> Rows;
+  // The screen rows that show a list box's current row: the host tells it by colour alone,
+  // which the rows' text does not carry.
+  std::vector<size_t> ListCurrentRows;
 };
 
 // Steps go to an optional stream (farhost's stdout) and to an optional handler (tests look at

@@ -1,5 +1,6 @@
 // The plugin against the host as it really behaves: long messages, '&' in rows, the editor from
 // the dialog, a prefix changed in one session, macro results, Esc behind queued input.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -7,8 +8,9 @@
 #include "CheckHarness.h"
 #include "Samples.h"
 #include "platform/Text.h"
-#include "plugin/uMessages.h"
 #include "platform/posix/console/VtConsole.h"
+#include "plugin/uMessages.h"
+#include "standin/host/FarHost.h"
 #include "standin/host/HostError.h"
 #include "standin/host/KeyScript.h"
 #include "standin/host/LngFile.h"
@@ -112,6 +114,28 @@ TEST(RealHost, F4OpensAModalEditorThatLeavesNoTraceAndKeepsTheDialog) {
   EXPECT_TRUE(TRun::StepShows(Run.Steps[static_cast<size_t>(AfterEditor)], Msg(MRescan)));
   EXPECT_TRUE(TRun::StepShows(Run.Steps[static_cast<size_t>(AfterEditor)],
                               ReportRow(L"alpha", 8, L"Worm.Alpha")));
+  // The host's editor titles the console with its file's name: the checked file's.
+  const auto Opened = std::find_if(Run.Steps.begin(), Run.Steps.end(), [](const auto& Step) {
+    return Step.What.find(L"editor window") != std::wstring::npos;
+  });
+  ASSERT_NE(Opened, Run.Steps.end());
+  const std::wstring& Title = Opened->Title;
+  EXPECT_TRUE(Title.starts_with(L"edit sample.exe (")) << WideToUtf8(Title);
+  EXPECT_TRUE(Title.ends_with(FarHost::ConsoleTitle(L").txt"))) << WideToUtf8(Title);
+}
+
+TEST(RealHost, F4OpensTheEditorWithTheFocusInTheListOrOnAButton) {
+  for (const wchar_t* Keys : {L"Tab F4 Esc Esc", L"Tab Tab F4 Esc Esc"}) {
+    SCOPED_TRACE(WideToUtf8(Keys));
+    vt::test::ScratchDir Known;
+    TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+    Check.AddFile("sample.exe", KnownContent);
+
+    const TRun Run = Check.Menu(L"sample.exe", Keys);
+
+    EXPECT_NE(Run.Transcript.find(L"editor closed, file "), std::wstring::npos)
+        << WideToUtf8(Run.Transcript);
+  }
 }
 
 TEST(RealHost, APrefixChangedInTheOptionsWorksOnTheCommandLineInTheSameSession) {
@@ -201,12 +225,11 @@ TEST(RealHost, EscBehindTwoHundredMouseRecordsIsSeenAtTheNextDrawing) {
                                                                                               : 0;
   EXPECT_LE(Drawings, 1) << "Esc waits behind the mouse records";
   EXPECT_FALSE(Run.Shows(ReportRow(L"alpha", 8, L"Worm.Alpha")));
-  // The records that were not keys went back to the host's queue, in order.
+  // The records that were not keys went back to the host's queue, where the question (a box
+  // with buttons) found them and threw them away, as the host flushes before such a box.
+  EXPECT_NE(Run.Transcript.find(L"host: 201 input records typed before the box were flushed"),
+            std::wstring::npos)
+      << WideToUtf8(Run.Transcript);
   INPUT_RECORD Record{};
-  std::vector<WORD> Left;
-  while (VtConsoleReadInput(&Record, 0))
-    Left.push_back(Record.EventType);
-  std::vector<WORD> Expected(200, MOUSE_EVENT);
-  Expected.push_back(FOCUS_EVENT);
-  EXPECT_EQ(Left, Expected);
+  EXPECT_EQ(VtConsoleReadInput(&Record, 0), 0);
 }

@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
+#include "standin/host/FarHost.h"
 #include "standin/host/KeyScript.h"
 
 using namespace e2e;
@@ -33,6 +34,14 @@ std::vector<const TranscriptStep*> DialogSteps(const TRun& Run) {
     if (TRun::StepShows(Step, Msg(MRescan)) && !TRun::StepShows(Step, Msg(MProgressRetrieving)))
       Steps.push_back(&Step);
   return Steps;
+}
+
+// Whether the screen row showing Text is a list's current row (the host tells it by colour).
+bool RowIsCurrent(const TranscriptStep& Step, const std::wstring& Text) {
+  for (const size_t Row : Step.ListCurrentRows)
+    if (Step.Rows.at(Row).find(Text) != std::wstring::npos)
+      return true;
+  return false;
 }
 
 // The screen row showing Text; empty when none does.
@@ -62,9 +71,18 @@ TEST(ReportDialog, TitleNamesTheFileAndTheRatioOnTheFrameAndTheConsoleUntilItClo
 
     const auto Dialog = DialogSteps(Run);
     ASSERT_FALSE(Dialog.empty()) << WideToUtf8(Run.Transcript);
-    EXPECT_EQ(Dialog.front()->Title, Title) << "the console's title while the dialog is open";
-    // The frame shows the name's start and end, and the frame's corner still closes the row.
+    // The console's title while the dialog is open: the host's, made from the frame's title.
     const size_t End = std::min<size_t>(Name.size(), 12);
+    const std::wstring& Console = Dialog.front()->Title;
+    EXPECT_TRUE(Console.starts_with(Msg(MTitle) + L": " + Name.substr(0, End)))
+        << WideToUtf8(Console);
+    EXPECT_TRUE(
+        Console.ends_with(Name.substr(Name.size() - End) + FarHost::ConsoleTitle(L" - 2/3")))
+        << WideToUtf8(Console);
+    if (Name.size() < 40) {
+      EXPECT_EQ(Console, FarHost::ConsoleTitle(Title));
+    }
+    // The frame shows the name's start and end, and the frame's corner still closes the row.
     const std::wstring Top = RowShowing(*Dialog.front(), Msg(MTitle) + L": " + Name.substr(0, End));
     EXPECT_NE(Top.find(Name.substr(Name.size() - End) + L" - 2/3 "), std::wstring::npos)
         << WideToUtf8(Top);
@@ -105,6 +123,10 @@ TEST(ReportDialog, CopyKeysPutTheHashTheAddressOrTheRowOnTheClipboard) {
       {L"Down Ctrl+Ins", L"Beta 2.0 | Trojan.Beta"},
       // The cursor goes to the first row the filter leaves.
       {L"\"gam\" Ctrl+Ins", L"Gamma 3 | " + Msg(MVerdictClean)},
+      // With the focus in the list, which the host hands every key, and on a button.
+      {L"Tab F6", Sha},
+      {L"Tab Down Ctrl+Ins", L"Beta 2.0 | Trojan.Beta"},
+      {L"Tab Tab F7", FilePage + Sha},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(WideToUtf8(Case.Keys));
@@ -190,8 +212,7 @@ TEST(ReportDialog, FilterAndCursorSurviveResizeRescanAndTheTextView) {
     SCOPED_TRACE(WideToUtf8(Transcript::Format(*Step)));
     EXPECT_TRUE(TRun::StepShows(*Step, Alpha));
     EXPECT_FALSE(TRun::StepShows(*Step, Beta));
-    EXPECT_NE(RowShowing(*Step, Gamma).find(L"\u25BA  " + Gamma), std::wstring::npos)
-        << "the cursor stays on Gamma";
+    EXPECT_TRUE(RowIsCurrent(*Step, Gamma)) << "the cursor stays on Gamma";
   }
   EXPECT_GE(Checked, 4u) << WideToUtf8(Run.Transcript);
   EXPECT_EQ(Dialog.back()->Rows.size(), 30u) << "the last screens are of the new size";

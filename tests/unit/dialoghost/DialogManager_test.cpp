@@ -103,7 +103,7 @@ TEST(DialogManagerTest, ListKeysSkipHiddenAndDisabledRows) {
   std::wstring shownRows;
   host.OnStep([&](const std::wstring& What) {
     if (What == L"dialog")
-      shownRows = host.Cells(9, 5, 7) + L"|" + host.Cells(9, 6, 7) + L"|" + host.Cells(9, 7, 7);
+      shownRows = host.Cells(10, 5, 7) + L"|" + host.Cells(10, 6, 7) + L"|" + host.Cells(10, 7, 7);
   });
   EXPECT_FALSE(dialog->Execute());
   // Down skips the disabled row 1 and the hidden row 2; End stops at 28, the hidden 29 never
@@ -189,6 +189,6 @@ TEST(DialogManagerTest, LiveItemsRoundTripThroughTheHostIncludingLists) {
   });
   dialog->Execute();
   EXPECT_EQ(listed, 3u);
-  EXPECT_EQ(frameBefore, L"\u250C");
-  EXPECT_EQ(frameAfter, L"\u25BAentry 0"); // without its box the first row takes its place
+  EXPECT_EQ(frameBefore, L"\u2554");  // the focused list's double frame
+  EXPECT_EQ(frameAfter, L"  entry "); // without its box the first row takes its place
 }

@@ -42,7 +42,9 @@ std::vector<std::wstring> Numbered(int Count) {
 std::vector<std::wstring> DrawnRows(THostedDialogs& Host, int Left, int Top, int Width, int Rows) {
   std::vector<std::wstring> drawn;
   for (int y = Top + 1; y < Top + 1 + Rows; ++y) {
-    std::wstring row = Host.Cells(Left + 2, y, Width - 4);
+    // The row's text starts two columns inside the frame; the last inner column is kept for
+    // "»" and the frame's for the scrollbar.
+    std::wstring row = Host.Cells(Left + 3, y, Width - 5);
     row.erase(row.find_last_not_of(L' ') + 1);
     if (!row.empty())
       drawn.push_back(row);
@@ -77,9 +79,11 @@ TEST(StandardDialogsOnHostTest, OkCancelDialogLayoutOnAn80x25Screen) {
     EXPECT_EQ(host.Cells(31, 20, 17), L"{ OK } [ Cancel ]");
     // The layout area: left 5, top 2, width 66, height 15 (dialog coordinates).
     EXPECT_EQ(host.Cells(6, 4, 3), L" L ");
-    EXPECT_EQ(host.Cells(7, 5, 1), L"\u250C");  // the list starts on the area's second row
-    EXPECT_EQ(host.Cells(72, 5, 1), L"\u2510"); // and ends on its right edge
-    EXPECT_EQ(host.Cells(7, 18, 1), L"\u2514"); // its last row is the one above the separator
+    // The list (focused: a double frame) starts on the area's second row, ends on its right
+    // edge, and its last row is the one above the separator.
+    EXPECT_EQ(host.Cells(7, 5, 1), L"\u2554");
+    EXPECT_EQ(host.Cells(72, 5, 1), L"\u2557");
+    EXPECT_EQ(host.Cells(7, 18, 1), L"\u255A");
     EXPECT_EQ(host.Cells(73, 18, 1), L" ");
   });
   EXPECT_FALSE(dialog->Execute());
@@ -100,7 +104,15 @@ TEST(StandardDialogsOnHostTest, SearchDialogRowsOnAn80x25Screen) {
     EXPECT_EQ(host.Cells(7, 6, 1), L"\u250C"); // the list: dialog rows 4 to 16
     EXPECT_NE(host.Screen().Row(6).find(L" Values "), std::wstring::npos);
     EXPECT_EQ(host.Cells(7, 18, 1), L"\u2514");
-    EXPECT_EQ(host.Cells(8, 7, 7), L"\u25BArow 00"); // the current row is marked
+    EXPECT_EQ(host.Cells(8, 7, 8), L"  row 00"); // two columns before each row's text
+    // The current row is told by its colour alone, over the list's whole inside.
+    EXPECT_EQ(host.Screen().At(8, 7).Color, CellColor::ListCurrent);
+    EXPECT_EQ(host.Screen().At(71, 7).Color, CellColor::ListCurrent);
+    EXPECT_EQ(host.Screen().At(8, 8).Color, CellColor::Box);
+    // Thirty rows overflow eleven: the right frame holds a scrollbar, its thumb at the top.
+    EXPECT_EQ(host.Cells(72, 7, 1), L"\u25B2");
+    EXPECT_EQ(host.Cells(72, 8, 1), L"\u2588");
+    EXPECT_EQ(host.Cells(72, 17, 1), L"\u25BC");
     EXPECT_EQ(DrawnRows(host, 7, 6, 66, 11).size(), 11u);
     EXPECT_EQ(DrawnRows(host, 7, 6, 66, 11).back(), L"row 10");
   });

@@ -44,7 +44,7 @@ TEST(FarHost, MessageBoxIsDrawnCentredWithTitleBodyAndButtons) {
   EXPECT_TRUE(Contains(run.Out, "--- step 3: key Right, focus on \"No\"")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "╔══════ MiniPlugin ══════╗")) << run.Out;
   EXPECT_TRUE(Contains(run.Out, "║ Proceed with the test? ║")) << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "║     [ Yes ] [ No ]     ║")) << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "║     { Yes } [ No ]     ║")) << run.Out; // the default first
   EXPECT_TRUE(Contains(run.Out, "key Enter: button \"No\" (1)")) << run.Out;
 }
 
@@ -52,8 +52,11 @@ TEST(FarHost, ProgressBoxesAreRedrawnAndScreenAndTitleComeBack) {
   TempDir dir;
   auto run = RunHost(MiniArgs(dir, {"cmd", "mini:progress"}));
   ASSERT_EQ(run.Code, 0) << run.Err;
-  EXPECT_TRUE(Contains(run.Out, "message box without buttons | title: Working")) << run.Out;
-  EXPECT_TRUE(Contains(run.Out, "without buttons, redrawn in place | title: Working")) << run.Out;
+  // Each box puts its own title over the plugin's "Working", as every dialog of the host does.
+  EXPECT_TRUE(Contains(run.Out, "message box without buttons | title: MiniPlugin - Far "))
+      << run.Out;
+  EXPECT_TRUE(Contains(run.Out, "without buttons, redrawn in place | title: MiniPlugin - Far "))
+      << run.Out;
   EXPECT_TRUE(Contains(run.Out, "step two")) << run.Out;
   // After the restore the progress box is gone and the panel's title is back.
   const auto restore = run.Out.find("restore screen | title: {");

@@ -27,7 +27,7 @@ bool Has(const std::wstring& Text, const std::wstring& Part) {
 
 } // namespace
 
-TEST(RealHost, OnlyPrefixColonTextReachesAPluginAndNeverAOneLetterPrefix) {
+TEST(RealHost, OnlyPrefixColonTextReachesAPluginNeverADriveADeviceOrARootedPath) {
   const struct {
     const wchar_t* Prefixes;
     const wchar_t* Typed;
@@ -42,6 +42,11 @@ TEST(RealHost, OnlyPrefixColonTextReachesAPluginAndNeverAOneLetterPrefix) {
       {L"scan:vt", L"scan:", true, L""},
       {L"c:vt", L"c:file", false, L""},
       {L"c", L"c:file", false, L""},
+      {L"#", L"#:file", true, L"file"}, // one character, but no drive letter
+      {L"con", L"CON:x", false, L""},
+      {L"com1", L"com1:x", false, L""},
+      {L"/vt", L"/vt:x", false, L""},
+      {L"\\vt", L"\\vt:x", false, L""},
       {L"", L"vt:x", false, L""},
   };
   for (const auto& Case : Cases) {

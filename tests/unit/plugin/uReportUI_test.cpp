@@ -96,3 +96,25 @@ TEST(ReportWebAddress, IsTheFilePageOfAWellFormedSha256Only) {
 }
 
 } // namespace
+
+// The text document's name comes from outside (the checked file's name): it must stay in the
+// host's temporary folder, hold nothing a file name cannot, and stay unique by the host's name.
+TEST(ReportDocumentName, IsTheCheckedFilesNameMadeSafeInTheHostsTemporaryFolder) {
+  const std::wstring Temp = L"/tmp/host/FAR00002.tmp";
+  const struct {
+    std::wstring Checked;
+    std::wstring Name;
+  } Cases[] = {
+      {L"/home/user/setup.exe", L"setup.exe (FAR00002).txt"},
+      {L"/home/user/a<b>c:d\"e|f?g*h\\i.exe", L"a_b_c_d_e_f_g_h_i.exe (FAR00002).txt"},
+      {L"evil\u202Etxt.exe", L"evil_txt.exe (FAR00002).txt"},
+      {std::wstring(L"tab\tand\nline"), L"tab_and_line (FAR00002).txt"},
+      {L"trailing dots. . .", L"trailing dots (FAR00002).txt"},
+      {L"...", L"report (FAR00002).txt"},
+      {L"/home/user/", L"_home_user_ (FAR00002).txt"}, // no name: the path, made safe
+      {std::wstring(100, L'n'), std::wstring(64, L'n') + L" (FAR00002).txt"},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(ReportDocumentName(Temp, Case.Checked), L"/tmp/host/" + Case.Name)
+        << WideToUtf8(Case.Checked);
+}
