@@ -1,5 +1,64 @@
-// Arguments of a macro call, turned into the framework's variant values.
+// Arguments of a macro call, turned into the framework's variant values, and the values a call
+// hands back.
 #include "framework/FarMacro.h"
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+// One block holds the record, its values and their texts: the host's callback frees it whole.
+struct TMacroResult {
+  FarMacroCall Call{};
+  std::vector<FarMacroValue> Values;
+  std::deque<std::wstring> Texts;
+};
+
+void WINAPI FreeMacroResult(void* CallbackData, FarMacroValue*, size_t) {
+  delete static_cast<TMacroResult*>(CallbackData);
+}
+
+} // namespace
+
+HANDLE TFarMacro::ReturnValues(const std::vector<TFarVariant>& Values) {
+  auto Result = std::make_unique<TMacroResult>();
+  Result->Values.resize(Values.size());
+  for (std::size_t I = 0; I < Values.size(); ++I) {
+    FarMacroValue& Out = Result->Values[I];
+    const TFarVariant& In = Values[I];
+    switch (In.Kind()) {
+    case TFarVariant::TKind::Int64:
+      Out.Type = FMVT_INTEGER;
+      Out.Integer = std::get<std::int64_t>(In.Value());
+      break;
+    case TFarVariant::TKind::Byte:
+      Out.Type = FMVT_INTEGER;
+      Out.Integer = std::get<std::uint8_t>(In.Value());
+      break;
+    case TFarVariant::TKind::Double:
+      Out.Type = FMVT_DOUBLE;
+      Out.Double = std::get<double>(In.Value());
+      break;
+    case TFarVariant::TKind::Bool:
+      Out.Type = FMVT_BOOLEAN;
+      Out.Boolean = std::get<bool>(In.Value()) ? 1 : 0;
+      break;
+    case TFarVariant::TKind::String:
+      Out.Type = FMVT_STRING;
+      Out.String = ToHostString(Result->Texts.emplace_back(std::get<std::wstring>(In.Value())));
+      break;
+    default:
+      Out.Type = FMVT_NIL;
+      break;
+    }
+  }
+  Result->Call.StructSize = sizeof(FarMacroCall);
+  Result->Call.Count = Result->Values.size();
+  Result->Call.Values = Result->Values.empty() ? nullptr : Result->Values.data();
+  Result->Call.Callback = FreeMacroResult;
+  Result->Call.CallbackData = Result.get();
+  return &Result.release()->Call;
+}
 
 std::vector<TFarVariant> TFarMacro::GetArguments(const OpenMacroInfo* MacroInfo) {
   std::vector<TFarVariant> Result;

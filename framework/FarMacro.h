@@ -1,4 +1,5 @@
-// Arguments of a macro call, turned into the framework's variant values.
+// Arguments of a macro call, turned into the framework's variant values, and the values a call
+// hands back.
 #pragma once
 
 #include <vector>
@@ -14,4 +15,8 @@ public:
   static std::vector<TFarVariant> GetArguments(const OpenMacroInfo* MacroInfo);
   // A value of a type with no variant form (pointer, panel, error, ...) gives the empty value.
   static TFarVariant ValueToVariant(const FarMacroValue& Value);
+  // OpenW's answer that gives the macro these values (a FarMacroCall): the host copies them
+  // and then calls the record's callback, which frees it, so the caller keeps nothing. Empty
+  // values and arrays go as nil.
+  static HANDLE ReturnValues(const std::vector<TFarVariant>& Values);
 };

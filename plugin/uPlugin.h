@@ -107,7 +107,10 @@ public:
   bool ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text);
   // Names made paths (relative ones against the active panel's folder), masks expanded.
   std::vector<std::wstring> ResolveNames(const std::vector<std::wstring>& Names);
-  bool OpenFromMacro(const std::vector<TFarVariant>& Values);
+  HANDLE OpenFromMacro(const std::vector<TFarVariant>& Values);
+
+  // The report a single check showed last (after any rescan in its dialog), for a macro's result.
+  std::shared_ptr<IVirusTotalReport> LastShownReport;
 
   // The progress box of the request in progress, owned by the operation that created it.
   std::unique_ptr<TFarProgress> Progress;

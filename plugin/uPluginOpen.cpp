@@ -10,6 +10,7 @@
 #include "platform/FileStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
+#include "plugin/ui/uReportUI.h"
 #include "plugin/check/uSysUtils.h"
 
 std::wstring TrimControlChars(const std::wstring& Text) {
@@ -45,11 +46,7 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   LoadOptions();
   switch (OpenFrom) {
   case OPEN_FROMMACRO:
-    // The macro's result: INVALID_HANDLE_VALUE reads as true (the check reached its report),
-    // null as false (refused, failed or cancelled: an error leaves through the guard as null).
-    return OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)))
-               ? INVALID_HANDLE_VALUE
-               : nullptr;
+    return OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)));
   case OPEN_COMMANDLINE: {
     const auto* Info = reinterpret_cast<const OpenCommandLineInfo*>(Data);
     const std::wstring Typed = TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr));
@@ -74,9 +71,13 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   return nullptr;
 }
 
-bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
+HANDLE TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
+  // The macro's result: null reads as false (refused, failed or cancelled: an error leaves
+  // through the guard as null). One file whose report was shown gives true, the number of
+  // engines that detected something and the number of engines; several files give true once
+  // their results list was shown.
   if (Values.empty())
-    return false;
+    return nullptr;
   // The first argument is the file; further ones make a run over several files only when each
   // of them names one, as on the command line (a macro may pass other values after the file).
   if (Values.size() > 1) {
@@ -89,13 +90,19 @@ bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
       TFileEntry Entry;
       if (std::all_of(Paths.begin(), Paths.end(),
                       [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); }))
-        return ScanFiles(Paths);
+        return ScanFiles(Paths) ? INVALID_HANDLE_VALUE : nullptr;
     }
   }
+  LastShownReport.reset();
   const std::wstring Text = Values[0].ToText();
-  if (Text.empty() || IsRelativePath(Text))
-    return ScanPanelFile(true, Text);
-  return ScanFile(Text);
+  const bool Shown =
+      Text.empty() || IsRelativePath(Text) ? ScanPanelFile(true, Text) : ScanFile(Text);
+  if (!Shown || !LastShownReport)
+    return nullptr;
+  const std::shared_ptr<IVirusTotalReport> Report = std::move(LastShownReport);
+  return TFarMacro::ReturnValues({TFarVariant(true),
+                                  TFarVariant(static_cast<std::int64_t>(CountDetected(*Report))),
+                                  TFarVariant(static_cast<std::int64_t>(Report->GetCount()))});
 }
 
 bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {

@@ -312,7 +312,7 @@ bool TPlugin::CheckFileData(const std::wstring& FileName, TFileData& Data, bool 
   std::shared_ptr<IVirusTotalReport> Report = ObtainReport(Data, SkipLookup);
   if (!Report)
     throw ESilentAbort();
-  ShowReport(FileName, Report, &Data);
+  LastShownReport = ShowReport(FileName, Report, &Data);
   return true;
 }
 

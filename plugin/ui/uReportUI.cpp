@@ -90,16 +90,6 @@ TReportTally TallyReport(const IVirusTotalReport& Report) {
   return Tally;
 }
 
-// How many engines detected something (those without a verdict not counted).
-int32_t CountDetected(const IVirusTotalReport& Report) {
-  int32_t Detected = 0;
-  for (int32_t i = 0; i < Report.GetCount(); ++i) {
-    const IVirusTotalReportItem* Item = Report.GetItem(i);
-    Detected += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
-  }
-  return Detected;
-}
-
 // Puts the report in CompareReportItems' order with each engine's sort key made once: the
 // locale's comparison of two names costs more than the rest of a row, and a sort compares every
 // name some log2(n) times.
@@ -134,6 +124,16 @@ void SortReportItems(IVirusTotalReport& Report) {
 }
 
 } // namespace
+
+// How many engines detected something (those without a verdict not counted).
+int32_t CountDetected(const IVirusTotalReport& Report) {
+  int32_t Detected = 0;
+  for (int32_t i = 0; i < Report.GetCount(); ++i) {
+    const IVirusTotalReportItem* Item = Report.GetItem(i);
+    Detected += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
+  }
+  return Detected;
+}
 
 std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
   std::wstring Caption = Item.GetEngine();

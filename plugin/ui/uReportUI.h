@@ -119,6 +119,8 @@ std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item);
 std::wstring ReportWebAddress(const IVirusTotalReport& Report);
 // The report's SHA-256 in lower case; empty when neither the report nor its resource holds one.
 std::wstring ReportSha256(const IVirusTotalReport& Report);
+// How many engines detected something (those without a verdict not counted).
+int32_t CountDetected(const IVirusTotalReport& Report);
 // Detections first, then by engine name ignoring case in the user locale's order.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
 // The name of the text document F4 opens, in the host's temporary folder: the checked file's

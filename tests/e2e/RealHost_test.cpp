@@ -163,14 +163,23 @@ TEST(RealHost, APrefixChangedInTheOptionsWorksOnTheCommandLineInTheSameSession) 
   EXPECT_TRUE(OldPrefixRefused);
 }
 
-TEST(RealHost, AMacroCanTellACheckThatReachedItsReportFromOneThatDidNot) {
+TEST(RealHost, AMacroTellsADetectedACleanAndAMissingFileApart) {
   vt::test::ScratchDir Known;
-  TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
+  const std::string CleanContent = "a sample no engine detects";
+  const nlohmann::json CleanReport = {
+      {"scans", {{"alpha", {{"detected", false}, {"version", "1"}, {"result", nullptr}}}}}};
+  TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport()), "--known",
+                KnownReportFile(Known, CleanContent, CleanReport)});
   Check.AddFile("sample.exe", KnownContent);
+  Check.AddFile("clean.exe", CleanContent);
 
+  // True, then the engines that detected something and all the engines of the report shown.
   const TRun Reported = Check.Macro({L"s:sample.exe"}, L"Esc", L"sample.exe");
-  EXPECT_NE(Reported.Transcript.find(L"(macro result: true)"), std::wstring::npos)
+  EXPECT_NE(Reported.Transcript.find(L"(macro result: b:1 i:2 i:3)"), std::wstring::npos)
       << WideToUtf8(Reported.Transcript);
+  const TRun Clean = Check.Macro({L"s:clean.exe"}, L"Esc", L"sample.exe");
+  EXPECT_NE(Clean.Transcript.find(L"(macro result: b:1 i:0 i:1)"), std::wstring::npos)
+      << WideToUtf8(Clean.Transcript);
 
   const TRun Missing = Check.Macro({L"s:missing.exe"}, L"Enter", L"sample.exe");
   EXPECT_NE(Missing.Transcript.find(L"(macro result: false)"), std::wstring::npos)

@@ -1,6 +1,9 @@
-// Macro arguments as variant values, and the text form of those values.
+// Macro arguments as variant values, the text form of those values, and the values a call hands
+// back (freed by the host's call of their callback: the leak check of the test build sees a block
+// left behind).
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "FarServicesTest.h"
 #include "framework/FarMacro.h"
@@ -128,3 +131,38 @@ TEST(FarVariant, TextForms) {
 }
 
 } // namespace
+
+
+TEST(FarMacro, ReturnedValuesReadAsTheHostReadsThemAndTheCallbackFreesThem) {
+  HANDLE Handle = TFarMacro::ReturnValues(
+      {TFarVariant(true), TFarVariant(std::int64_t{63}), TFarVariant(1.5),
+       TFarVariant(std::wstring(L"Trojan.Generic")), TFarVariant(), TFarVariant(TFarNull{}),
+       TFarVariant(TFarVariant::TArray{TFarVariant(std::int64_t{1})})});
+  ASSERT_NE(Handle, nullptr);
+  ASSERT_NE(Handle, INVALID_HANDLE_VALUE);
+  const auto* Call = static_cast<const FarMacroCall*>(Handle);
+  ASSERT_EQ(Call->StructSize, sizeof(FarMacroCall));
+  ASSERT_EQ(Call->Count, 7u);
+  const FarMacroValue* V = Call->Values;
+  EXPECT_EQ(V[0].Type, FMVT_BOOLEAN);
+  EXPECT_EQ(V[0].Boolean, 1);
+  EXPECT_EQ(V[1].Type, FMVT_INTEGER);
+  EXPECT_EQ(V[1].Integer, 63);
+  EXPECT_EQ(V[2].Type, FMVT_DOUBLE);
+  EXPECT_EQ(V[2].Double, 1.5);
+  EXPECT_EQ(V[3].Type, FMVT_STRING);
+  EXPECT_EQ(std::wstring(V[3].String), L"Trojan.Generic");
+  // No value, nil and what has no single-value form all reach the macro as nil.
+  for (int I : {4, 5, 6})
+    EXPECT_EQ(V[I].Type, FMVT_NIL) << I;
+  ASSERT_NE(Call->Callback, nullptr);
+  Call->Callback(Call->CallbackData, Call->Values, Call->Count);
+}
+
+TEST(FarMacro, NoValuesStillGiveARecordTheHostCanFree) {
+  const auto* Call = static_cast<const FarMacroCall*>(TFarMacro::ReturnValues({}));
+  ASSERT_NE(Call, nullptr);
+  EXPECT_EQ(Call->Count, 0u);
+  EXPECT_EQ(Call->Values, nullptr);
+  Call->Callback(Call->CallbackData, Call->Values, Call->Count);
+}
