@@ -132,6 +132,11 @@ SettingsTree::SettingsTree(fs::path file) : FFile(std::move(file)) {
   std::error_code error;
   if (!fs::exists(FFile, error))
     return;
+  // Judged by its size before a byte is read: reading and parsing a file of hundreds of megabytes
+  // would hold the host for seconds, only for the plugin to refuse its values.
+  if (const std::uintmax_t size = fs::file_size(FFile, error); !error && size > MaxFileBytes)
+    throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: larger than " +
+                     std::to_wstring(MaxFileBytes >> 20) + L" MiB");
   const std::optional<std::string> text = ReadFileBytes(FFile);
   if (!text)
     throw EHostError(L"settings file " + PathText(FFile) + L" cannot be read");

@@ -28,8 +28,12 @@ struct SettingsKey {
 // (atomically, readable by the user only: it may hold the plugin's secrets).
 class SettingsTree {
 public:
-  // Reads the file if it exists. Raises EHostError naming the file when it cannot be read or
-  // is not a settings tree.
+  // A plugin's settings are a few texts and numbers: a file far larger than they could ever be
+  // written as is damaged.
+  static constexpr std::uintmax_t MaxFileBytes = 1u << 20;
+
+  // Reads the file if it exists. Raises EHostError naming the file when it cannot be read, is
+  // larger than MaxFileBytes or is not a settings tree.
   explicit SettingsTree(std::filesystem::path file);
 
   const std::filesystem::path& File() const { return FFile; }
