@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SettingsValue {
@@ -22,7 +23,14 @@ struct SettingsValue {
 struct SettingsKey {
   std::map<std::wstring, SettingsKey> Subkeys;
   std::map<std::wstring, SettingsValue> Values;
+  bool operator==(const SettingsKey&) const = default;
 };
+
+// The tree a settings file's text holds; raises std::exception saying what is wrong with it (any
+// shape other than the one SettingsText writes).
+SettingsKey ParseSettingsText(std::string_view text);
+// The text of a settings file holding root.
+std::string SettingsText(const SettingsKey& root);
 
 // One plugin's tree in one location, persisted as a JSON file written after every change
 // (atomically, readable by the user only: it may hold the plugin's secrets).
