@@ -8,9 +8,9 @@
 #   proxy     the known file's report through a named proxy (the tests' vtproxy), v2
 #   proxyv3   the same with v3: Wine's WinHTTP would copy the key's header into the CONNECT, so
 #             the request is refused before the proxy sees anything
-#   esc       Esc typed into the console as the look-up starts (the service would hold it for
-#             good): the abort question, and the check over long before the request's own
-#             time-out (the host runs under a pseudo-terminal, so that Wine gives it a console)
+#   esc       Esc typed into the console while the service holds the look-up: the abort question,
+#             and the check over long before the request's own time-out (the host runs under a
+#             pseudo-terminal, so that Wine gives it a console)
 #   wine-check.sh SCENARIO VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR ENGLISH_LNG
 set -euo pipefail
 scenario="$1"
@@ -128,9 +128,9 @@ JSON
     printf 'held up\n' >"$work/panel/sample.bin"
     api_key=fault-hang@lookup
     current=sample.bin
-    # "~Esc" is typed into the console once the progress box of the look-up is up, with the
-    # request under way; Enter answers the question Yes.
-    keys='~Esc Enter'
+    # Esc is typed into the console a second after the progress box of the look-up is up, the
+    # request held by the service by then; Enter answers the question Yes.
+    keys='~Pause ~Esc Enter'
     ;;
   throttle)
     printf 'throttled\n' >"$work/panel/sample.bin"
@@ -260,6 +260,7 @@ case "$scenario" in
   esc)
     expect "the question" "$(msg 17)" "$(screen 'warning box' | tr -s ' ║\n' ' ')"
     expect_count "boxes" 1 "$(steps 'warning box')"
+    expect_count "look-ups" 1 "$(requests /vtapi/v2/file/report)"
     expect_not "the transcript" "$dialog_mark ]" "$(cat "$work/transcript.txt")"
     # The service would hold the request for good: only the abort ends the check, long before
     # the request's 90 s wait for an answer would.
