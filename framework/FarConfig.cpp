@@ -1,6 +1,8 @@
 // TFarConfig: opening keys by path and reading and writing values through SettingsControl.
 #include "framework/FarConfig.h"
 
+#include <cwchar>
+
 TFarConfig::TFarConfig(const GUID& Guid, bool OpenNow) : PluginGuid(Guid) {
   if (OpenNow)
     Open(L"", false);
@@ -105,8 +107,14 @@ bool TFarConfig::TryReadString(const std::wstring& Name, std::wstring& Value) {
   Item.Type = FST_STRING;
   if (!ItemControl(SCTL_GET, Item))
     return false;
+  if (Item.String == nullptr)
+    return true;
+  // Measured no further than the bound, so that a damaged value of any size is refused at once.
+  const size_t Length = wcsnlen(Item.String, MaxStringLength + 1);
+  if (Length > MaxStringLength)
+    return false;
   // The host's buffer belongs to the handle: copy it now.
-  Value = FromHostString(Item.String);
+  Value = FromHostString(Item.String, Length);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // TFarConfig: typed access to the host's per-plugin settings store, positioned at one key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
   bool Open(const std::wstring& Path, bool MustExist);
   void Close() noexcept;
 
+  // A text longer than this is no setting of a plugin but a damaged store: it reads as absent.
+  static constexpr size_t MaxStringLength = 64 * 1024;
+
+  // False (Value empty) when the host has no such text or it is longer than MaxStringLength.
   bool TryReadString(const std::wstring& Name, std::wstring& Value);
   bool TryReadInt64(const std::wstring& Name, int64_t& Value);
   bool TryReadBool(const std::wstring& Name, bool& Value);

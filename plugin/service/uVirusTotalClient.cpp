@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/service/uGUID.h"
+#include "plugin/service/uRequestValues.h"
 #include "plugin/service/uVirusTotalRequest.h"
 #include "plugin/service/uVirusTotalResponse.h"
 
@@ -126,6 +127,7 @@ TVirusTotal::TVirusTotal(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint)
     : TVirusTotalClient(std::move(AApiKey), std::move(AEndpoint)) {}
 
 std::shared_ptr<IVirusTotalReport> TVirusTotal::GetFileReport(const std::wstring& Resource) {
+  VirusTotalCheckId(Resource);
   return TVirusTotalReport::Read(
       Exchange(VirusTotalReportUrl(Endpoint.BaseUrl, ApiKey, Resource), std::nullopt).Body);
 }
@@ -144,6 +146,7 @@ std::shared_ptr<IVirusTotalScan> TVirusTotal::UploadStream(IByteStream& Stream) 
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotal::RescanFile(const std::wstring& Resource) {
+  VirusTotalCheckId(Resource);
   return std::make_shared<TVirusTotalScan>(
       ExecuteRequest(Endpoint.BaseUrl + "/vtapi/v2/file/rescan",
                      VirusTotalRescanBody(ApiKey, Resource), {}, /*RescanRequest=*/true));

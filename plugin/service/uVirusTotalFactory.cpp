@@ -26,9 +26,11 @@ std::shared_ptr<IVirusTotal> CreateVirusTotal(const std::wstring& ApiKey, int32_
 int64_t VirusTotalUploadBodySize(int32_t ApiVersion, const std::wstring& ApiKey, int64_t FileSize) {
   // The boundary's length is fixed: any GUID gives the size of every upload's frame.
   const std::string boundary = "--------" + VirusTotalAnsiText(NewGuidText());
+  // v2's frame holds the key's text, which is checked only when an upload is made.
   const TVirusTotalMultipart frame =
-      ApiVersion == 3 ? VirusTotalV3Multipart(boundary) : VirusTotalMultipart(boundary, ApiKey);
-  return static_cast<int64_t>(frame.Head.size() + frame.Tail.size()) + FileSize;
+      ApiVersion == 3 ? VirusTotalV3Multipart(boundary) : VirusTotalMultipart(boundary, L"");
+  const size_t key = ApiVersion == 3 ? 0 : VirusTotalAnsiText(ApiKey).size();
+  return static_cast<int64_t>(frame.Head.size() + key + frame.Tail.size()) + FileSize;
 }
 
 int64_t VirusTotalUploadLimit(int32_t ApiVersion) {

@@ -12,6 +12,7 @@
 
 #include "platform/JsonDepth.h"
 #include "platform/Text.h"
+#include "plugin/service/uRequestValues.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ std::string VirusTotalRescanBody(const std::wstring& ApiKey, const std::wstring&
 }
 
 TVirusTotalMultipart VirusTotalMultipart(const std::string& Boundary, const std::wstring& ApiKey) {
+  VirusTotalCheckKeyFormValue(ApiKey);
   TVirusTotalMultipart frame;
   std::string& head = frame.Head;
   head.append(Crlf).append("--").append(Boundary).append(Crlf);

@@ -24,7 +24,8 @@ std::string VirusTotalReportUrl(const std::string& BaseUrl, const std::wstring& 
 std::string VirusTotalRescanBody(const std::wstring& ApiKey, const std::wstring& Resource);
 
 // The multipart/form-data framing of an upload around the file's bytes: Head holds the key's part
-// and the head of the part "file" named "dummy", Tail the closing boundary.
+// and the head of the part "file" named "dummy", Tail the closing boundary. A key the form cannot
+// carry raises EVirusTotalKeyRefusedError (VirusTotalCheckKeyFormValue).
 struct TVirusTotalMultipart {
   std::string Head;
   std::string Tail;

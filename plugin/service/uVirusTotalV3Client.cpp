@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/service/uGUID.h"
+#include "plugin/service/uRequestValues.h"
 #include "plugin/service/uVirusTotalRequest.h"
 
 namespace {
@@ -44,11 +45,6 @@ std::wstring ErrorText(const std::string& Body, const std::wstring& Fallback) {
   if (code.empty() || message.empty())
     return code + message;
   return code + L": " + message;
-}
-
-// A header line cannot carry control characters or non-ASCII text; such a key is no key.
-bool IsHeaderSafe(const std::wstring& Key) {
-  return std::all_of(Key.begin(), Key.end(), [](wchar_t C) { return C >= 0x21 && C <= 0x7E; });
 }
 
 // "https://host:port" of a URL: everything before the path.
@@ -95,7 +91,7 @@ bool TVirusTotalV3::IsServiceUrl(const std::string& Url) const {
 
 std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstring& Resource) {
   const bool file = VirusTotalV3IsFileId(Resource);
-  const std::string id = VirusTotalEncodeValue(WideToUtf8(Resource));
+  const std::string id = VirusTotalIdPathSegment(Resource);
   using TSource = TVirusTotalV3Report::TSource;
   const TSource source = file ? TSource::File : TSource::Analysis;
   // A report may name thousands of engines: each is made into its item as it is read.
@@ -124,6 +120,7 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(IByteStream& Stream
     if (data == answer.Json->end() || !data->is_string())
       throw EVirusTotalError(L"Incorrect response");
     url = data->get<std::string>();
+    VirusTotalCheckUploadUrl(url);
     // The key goes with the upload: only to the service itself, and only over TLS.
     if (!IsServiceUrl(url))
       throw EVirusTotalError(L"The service named an upload address outside itself");
@@ -134,7 +131,7 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(IByteStream& Stream
 }
 
 std::shared_ptr<IVirusTotalScan> TVirusTotalV3::RescanFile(const std::wstring& Resource) {
-  const std::string id = VirusTotalEncodeValue(WideToUtf8(Resource));
+  const std::string id = VirusTotalIdPathSegment(Resource);
   TAnswer answer = Execute("POST", ApiUrl("/files/" + id + "/analyse"), "", {}, 404);
   if (answer.Status == 404) {
     // The service does not know the file: an answer without an analysis to poll.
@@ -149,8 +146,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
                                               const std::string& ContentType, int Accepted,
                                               const std::vector<std::string>* ItemsPath,
                                               IJsonItemSink* Items) {
-  if (!IsHeaderSafe(ApiKey))
-    throw EVirusTotalKeyRefusedError(L"The API key holds characters no key has");
+  const std::string keyHeader = VirusTotalKeyHeader(ApiKey);
   THttpRequest request;
   request.Method = Method;
   request.Url = Url;
@@ -158,7 +154,7 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
     request.Body = std::move(*Body);
     request.ContentType = ContentType.empty() ? "application/x-www-form-urlencoded" : ContentType;
   }
-  request.Headers.push_back("x-apikey: " + WideToUtf8(ApiKey));
+  request.Headers.push_back(keyHeader);
   const THttpResult result = Perform(request);
   TAnswer answer;
   answer.Status = result.Status;

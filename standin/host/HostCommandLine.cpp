@@ -55,7 +55,8 @@ Keys: Enter Esc Tab Space BS Del Ins Home End PgUp PgDn Up Down Left Right F1..F
 character, "quoted text" (typed character by character), with Ctrl+ Alt+ Shift+ RCtrl+ RAlt+
 in front. A key written ~KEY is typed into the console input while the next buttonless box (a
 progress box) is up, e.g. --keys "~Esc Enter" presses Esc during the operation and answers the
-box that follows with Enter.
+box that follows with Enter; ~Pause holds the console keys after it for a second
+(--keys "~Pause ~Esc Enter" presses Esc a second into the operation).
 
 Macro arguments (one per ARG, typed by a tag):
   i:5  d:1.5  b:0 b:1 b:true  s:text  mb:text (UTF-8)  n: (nil)  bin:0a0b0c (bytes in hex)

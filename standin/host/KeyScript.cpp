@@ -129,6 +129,10 @@ std::vector<ScriptKey> ParseKeyScript(const std::wstring& script) {
       ++i;
     std::wstring_view token(script.data() + start, i - start);
     const std::wstring whole(token);
+    if (console && whole == L"Pause") {
+      keys.push_back({INPUT_RECORD{}, true, true});
+      continue;
+    }
     DWORD state = 0;
     // "+" alone, or a modifier followed by "+", is the plus key itself.
     for (bool again = true; again && token.size() > 1;) {

@@ -13,6 +13,9 @@
 struct ScriptKey {
   INPUT_RECORD Record{};
   bool Console = false;
+  // "~Pause": no key, but a second before the console keys after it are typed (at a later
+  // drawing of the progress box), as a user waits a moment before pressing Esc.
+  bool Pause = false;
 };
 
 // Parses a script such as `Tab "api key" Down Ctrl+Enter ~Esc`:
@@ -20,7 +23,7 @@ struct ScriptKey {
 //   chars    any single character (a letter, a digit, "%"); letters typed as written
 //   text     "quoted text" types each character ("\"" and "\\" inside)
 //   mods     Ctrl+ Alt+ Shift+ RCtrl+ RAlt+ before a name or a character
-//   console  ~ before any of the above
+//   console  ~ before any of the above; ~Pause waits a second before the next console key
 // Raises EHostError naming the first token it does not understand.
 std::vector<ScriptKey> ParseKeyScript(const std::wstring& script);
 

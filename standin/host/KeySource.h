@@ -1,7 +1,9 @@
 // Where the host's boxes, dialogs and editor windows take their keys from.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <optional>
 
 #include "standin/host/KeyScript.h"
 
@@ -27,4 +29,6 @@ public:
 
 private:
   std::deque<ScriptKey> FKeys;
+  // When the "~Pause" at the front of the script is over; unset until it is reached.
+  std::optional<std::chrono::steady_clock::time_point> FPauseEnds;
 };

@@ -128,17 +128,30 @@ SettingsKey KeyFromJson(const json& node) {
 
 } // namespace
 
+SettingsKey ParseSettingsText(std::string_view text) {
+  if (JsonNestsDeeperThan(text, MaxNesting))
+    throw std::runtime_error("nested more than " + std::to_string(MaxNesting) + " deep");
+  return KeyFromJson(json::parse(text));
+}
+
+std::string SettingsText(const SettingsKey& root) {
+  return KeyToJson(root).dump(2) + "\n";
+}
+
 SettingsTree::SettingsTree(fs::path file) : FFile(std::move(file)) {
   std::error_code error;
   if (!fs::exists(FFile, error))
     return;
+  // Judged by its size before a byte is read: reading and parsing a file of hundreds of megabytes
+  // would hold the host for seconds, only for the plugin to refuse its values.
+  if (const std::uintmax_t size = fs::file_size(FFile, error); !error && size > MaxFileBytes)
+    throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: larger than " +
+                     std::to_wstring(MaxFileBytes >> 20) + L" MiB");
   const std::optional<std::string> text = ReadFileBytes(FFile);
   if (!text)
     throw EHostError(L"settings file " + PathText(FFile) + L" cannot be read");
   try {
-    if (JsonNestsDeeperThan(*text, MaxNesting))
-      throw std::runtime_error("nested more than " + std::to_string(MaxNesting) + " deep");
-    FRoot = KeyFromJson(json::parse(*text));
+    FRoot = ParseSettingsText(*text);
   } catch (const std::exception& e) {
     throw EHostError(L"settings file " + PathText(FFile) + L" is corrupt: " + Utf8ToWide(e.what()));
   }
@@ -163,7 +176,7 @@ bool SettingsTree::Save() const {
       return false;
     fs::permissions(FFile.parent_path(), fs::perms::owner_all, error);
   }
-  const std::string text = KeyToJson(FRoot).dump(2) + "\n";
+  const std::string text = SettingsText(FRoot);
   fs::path temporary = FFile;
   temporary += ".new";
 #ifdef _WIN32

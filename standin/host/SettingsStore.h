@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SettingsValue {
@@ -22,14 +23,25 @@ struct SettingsValue {
 struct SettingsKey {
   std::map<std::wstring, SettingsKey> Subkeys;
   std::map<std::wstring, SettingsValue> Values;
+  bool operator==(const SettingsKey&) const = default;
 };
+
+// The tree a settings file's text holds; raises std::exception saying what is wrong with it (any
+// shape other than the one SettingsText writes).
+SettingsKey ParseSettingsText(std::string_view text);
+// The text of a settings file holding root.
+std::string SettingsText(const SettingsKey& root);
 
 // One plugin's tree in one location, persisted as a JSON file written after every change
 // (atomically, readable by the user only: it may hold the plugin's secrets).
 class SettingsTree {
 public:
-  // Reads the file if it exists. Raises EHostError naming the file when it cannot be read or
-  // is not a settings tree.
+  // A plugin's settings are a few texts and numbers: a file far larger than they could ever be
+  // written as is damaged.
+  static constexpr std::uintmax_t MaxFileBytes = 1u << 20;
+
+  // Reads the file if it exists. Raises EHostError naming the file when it cannot be read, is
+  // larger than MaxFileBytes or is not a settings tree.
   explicit SettingsTree(std::filesystem::path file);
 
   const std::filesystem::path& File() const { return FFile; }

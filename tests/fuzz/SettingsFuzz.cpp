@@ -1,45 +1,22 @@
-// libFuzzer target: settings files read by the stand-in host's store; a damaged file is refused as
-// corrupt, a good one saved again reads back the same.
-#include <unistd.h>
-
+// libFuzzer target: settings files' texts read as the stand-in host's store reads them; a damaged
+// text is refused, a good one written out again reads back as the same tree. In memory: the store's
+// file handling adds only a write and an fsync per input.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <string>
+#include <string_view>
 
-#include "standin/host/HostError.h"
 #include "standin/host/SettingsStore.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-const fs::path& Scratch() {
-  static const fs::path Folder = [] {
-    std::string Pattern = (fs::temp_directory_path() / "vt-settings-fuzz-XXXXXX").string();
-    if (!::mkdtemp(Pattern.data()))
-      std::abort();
-    return fs::path(Pattern);
-  }();
-  return Folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  const fs::path File = Scratch() / "settings.json";
-  {
-    std::ofstream Out(File, std::ios::binary | std::ios::trunc);
-    Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-  }
+  SettingsKey Tree;
   try {
-    SettingsTree Tree(File);
-    if (!Tree.Save())
-      std::abort();
-    SettingsTree Again(File);
-    (void)Again.Root();
-  } catch (const EHostError&) {
+    Tree = ParseSettingsText(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  } catch (const std::exception&) {
+    return 0;
   }
+  if (!(ParseSettingsText(SettingsText(Tree)) == Tree))
+    std::abort();
   return 0;
 }

@@ -8,6 +8,9 @@
 #   proxy     the known file's report through a named proxy (the tests' vtproxy), v2
 #   proxyv3   the same with v3: Wine's WinHTTP would copy the key's header into the CONNECT, so
 #             the request is refused before the proxy sees anything
+#   esc       Esc typed into the console while the service holds the look-up: the abort question,
+#             and the check over long before the request's own time-out (the host runs under a
+#             pseudo-terminal, so that Wine gives it a console)
 #   wine-check.sh SCENARIO VTSERVICE TESTS_EXE FARHOST_EXE WIN_PLUGIN_DIR ENGLISH_LNG
 set -euo pipefail
 scenario="$1"
@@ -121,6 +124,14 @@ JSON
     [[ -n "$proxy_port" ]] || { echo "vtproxy did not start" >&2; exit 1; }
     extra_values=', "ApiVersion": { "qword": '"$([[ $scenario == proxy ]] && echo 2 || echo 3)"' }, "Proxy": { "string": "http://127.0.0.1:'"$proxy_port"'" }'
     ;;
+  esc)
+    printf 'held up\n' >"$work/panel/sample.bin"
+    api_key=fault-hang@lookup
+    current=sample.bin
+    # Esc is typed into the console a second after the progress box of the look-up is up, the
+    # request held by the service by then; Enter answers the question Yes.
+    keys='~Pause ~Esc Enter'
+    ;;
   throttle)
     printf 'throttled\n' >"$work/panel/sample.bin"
     api_key=fault-204
@@ -149,13 +160,23 @@ run_check() {
     status=0
     before="$(cat "$4/handshakes" 2>/dev/null || echo 0)"
     # Wine reads the command line in the Unix locale'"'"'s encoding.
-    LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3" --profile "Z:$4/profile" \
-      --panel "Z:$4/panel" --current "$5" --keys "$6" menu </dev/null >"$4/transcript.raw" ||
-      status=$?
+    host=(env LC_ALL=C.UTF-8 VT_API_URL="$VT_TEST_URL" "$VT_WINE" "$2" --plugin "Z:$3"
+      --profile "Z:$4/profile" --panel "Z:$4/panel" --current "$5" --keys "$6" menu)
+    start=$(date +%s%N)
+    if [[ "$7" == esc ]]; then
+      # A console needs a terminal: the host runs under a pseudo-terminal of its own, its
+      # transcript written to a file, not to the terminal.
+      script -qec "$(printf "%q " "${host[@]}") >$(printf "%q" "$4/transcript.raw")" /dev/null \
+        </dev/null >/dev/null || status=$?
+      echo $((($(date +%s%N) - start) / 1000000)) >"$4/elapsed-ms"
+    else
+      "${host[@]}" </dev/null >"$4/transcript.raw" || status=$?
+    fi
     echo $(($(cat "$4/handshakes" 2>/dev/null || echo 0) - before)) >"$4/check-handshakes"
     cp -r "${VT_TEST_CAPTURE#Z:}" "$4/capture"
     exit $status
-  ' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" || status=$?
+  ' check "$tests_exe" "$farhost_exe" "$win_plugin" "$work" "$current" "$keys" "$scenario" ||
+    status=$?
   # The Windows C runtime ends lines with CR LF.
   tr -d '\r' <"$work/transcript.raw" >"$work/transcript.txt"
 }
@@ -239,6 +260,16 @@ case "$scenario" in
     seen="$(cat "$work/proxy.out")"
     expect "the proxy" "0 tunnels, 0 refused" "$seen"
     expect_not "the proxy" "$api_key" "$seen"
+    ;;
+  esc)
+    expect "the question" "$(msg 17)" "$(screen 'warning box' | tr -s ' ║\n' ' ')"
+    expect_count "boxes" 1 "$(steps 'warning box')"
+    expect_count "look-ups" 1 "$(requests /vtapi/v2/file/report)"
+    expect_not "the transcript" "$dialog_mark ]" "$(cat "$work/transcript.txt")"
+    # The service would hold the request for good: only the abort ends the check, long before
+    # the request's 90 s wait for an answer would.
+    elapsed="$(cat "$work/elapsed-ms")"
+    ((elapsed < 30000)) || fail "the check took ${elapsed} ms"
     ;;
   throttle)
     question="$(msg 43)"

@@ -116,6 +116,22 @@ TEST_F(FarConfigTest, ValuesRoundTripAndBoolsAreNumbers) {
   EXPECT_FALSE(Config.WriteString(L"S", L"refused"));
 }
 
+// A damaged store may hold texts of any size: one beyond the bound reads as absent, without the
+// whole of it being measured or copied.
+TEST_F(FarConfigTest, TextsBeyondTheBoundReadAsAbsent) {
+  TConfig Config(true);
+  for (const size_t Length : {size_t{0}, TFarConfig::MaxStringLength,
+                              TFarConfig::MaxStringLength + 1, TFarConfig::MaxStringLength * 16}) {
+    SCOPED_TRACE(Length);
+    Host.Settings[L""][L"S"] = {FST_STRING, 0, std::wstring(Length, L'k')};
+    const bool Kept = Length <= TFarConfig::MaxStringLength;
+    std::wstring Value = L"stale";
+    EXPECT_EQ(Config.TryReadString(L"S", Value), Kept);
+    EXPECT_EQ(Value.size(), Kept ? Length : 0);
+    EXPECT_EQ(Config.ReadString(L"S", L"def"), Kept ? std::wstring(Length, L'k') : L"def");
+  }
+}
+
 TEST_F(FarConfigTest, UpdatesMarkModifiedOnlyOnChange) {
   TConfig Config(false);
   std::wstring S = L"a";

@@ -3,6 +3,10 @@
 
 #include "standin/host/HostError.h"
 #include "standin/host/KeyScript.h"
+#include "standin/host/KeySource.h"
+
+#include <chrono>
+#include <thread>
 
 TEST(KeyScript, ParsesKeysAsTheConsoleDeliversThem) {
   const struct {
@@ -50,6 +54,25 @@ TEST(KeyScript, TypesQuotedTextAndMarksConsoleKeys) {
   EXPECT_TRUE(keys[5].Console && keys[6].Console && keys[7].Console);
   EXPECT_EQ(keys[5].Record.Event.KeyEvent.wVirtualKeyCode, VK_ESCAPE);
   EXPECT_FALSE(keys[8].Console);
+}
+
+// "~Pause" holds back the console keys after it until a drawing of the progress box a second
+// later; the host's own keys do not wait for it.
+TEST(KeyScript, PauseHoldsTheConsoleKeysAfterItForASecond) {
+  ScriptKeySource Source(ParseKeyScript(L"~Pause ~Esc Enter"));
+  Source.TypeAhead();
+  EXPECT_EQ(Source.Remaining(), 3u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Source.TypeAhead();
+  EXPECT_EQ(Source.Remaining(), 1u);
+  INPUT_RECORD Key{};
+  ASSERT_TRUE(Source.Next(Key));
+  EXPECT_EQ(Key.Event.KeyEvent.wVirtualKeyCode, VK_RETURN);
+
+  ScriptKeySource Unwaited(ParseKeyScript(L"~Pause Enter"));
+  ASSERT_TRUE(Unwaited.Next(Key));
+  EXPECT_EQ(Key.Event.KeyEvent.wVirtualKeyCode, VK_RETURN);
+  EXPECT_THROW(ParseKeyScript(L"Pause"), EHostError);
 }
 
 TEST(KeyScript, NamesTheTokenItCannotRead) {

@@ -53,6 +53,26 @@ TEST(SettingsStore, CorruptFilesAreRefusedWithTheFileName) {
   }
 }
 
+// A file larger than any plugin's settings is refused by its size, before it is read: a value of
+// hundreds of megabytes would otherwise hold the host for seconds.
+TEST(SettingsStore, FilesLargerThanAnySettingsAreRefusedUnread) {
+  TempDir dir;
+  const auto file = dir / "big.json";
+  const std::string Head = "{\"values\":{\"ApiKey\":{\"string\":\"";
+  const std::string Tail = "\"}}}";
+  for (const std::uintmax_t Size : {SettingsTree::MaxFileBytes, SettingsTree::MaxFileBytes + 1}) {
+    WriteFile(file, Head + std::string(Size - Head.size() - Tail.size(), 'k') + Tail);
+    try {
+      SettingsTree tree(file);
+      EXPECT_EQ(Size, SettingsTree::MaxFileBytes);
+      EXPECT_EQ(tree.Root().Values[L"ApiKey"].Text.size(), Size - Head.size() - Tail.size());
+    } catch (const EHostError& e) {
+      EXPECT_GT(Size, SettingsTree::MaxFileBytes);
+      EXPECT_TRUE(Contains(e.what(), "big.json is corrupt: larger than 1 MiB")) << e.what();
+    }
+  }
+}
+
 TEST(SettingsStore, ValuesSurviveBetweenRunsAndACorruptProfileStopsTheHost) {
   TempDir dir;
   const std::string profile = (dir / "profile").string();

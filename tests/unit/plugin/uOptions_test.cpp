@@ -230,6 +230,20 @@ TEST_F(OptionsTest, UnreadableProtectedKeyCountsAsNotSet) {
   EXPECT_FALSE(Options.IsModified());
 }
 
+// Texts far longer than any setting (a damaged profile) count as not set, as a key that cannot be
+// decrypted does: the defaults stand and the key is asked for.
+TEST_F(OptionsTest, TextsLongerThanAnySettingCountAsNotSet) {
+  const std::wstring Huge(1 << 20, L'7');
+  for (const wchar_t* Name : {L"ApiKey", L"MaxFileSizeStr", L"CommandLinePrefix", L"Proxy"})
+    Host.Settings[L""][Name] = {FST_STRING, 0, Huge};
+  TOptions Options;
+  Options.Load();
+  EXPECT_EQ(Options.GetApiKey(), L"");
+  EXPECT_EQ(Options.GetMaxFileSizeStr(), L"32M");
+  EXPECT_EQ(Options.GetCommandLinePrefix(), L"vt");
+  EXPECT_EQ(Options.GetProxy(), L"");
+}
+
 TEST_F(OptionsTest, SizeLimitTexts) {
   constexpr int64_t Max = std::numeric_limits<int64_t>::max();
   const std::pair<const wchar_t*, int64_t> Cases[] = {

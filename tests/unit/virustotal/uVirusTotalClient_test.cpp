@@ -207,7 +207,7 @@ TEST(VirusTotalClient, UnusualButValidAnswersAreRead) {
 TEST(VirusTotalClient, RequestsAreSentByteExact) {
   ServiceProcess service({"--allow-rescan"}, ServiceProcess::Capture::On);
   const auto client = Client(service, L"k+y/= 1");
-  client->GetFileReport(L"a b~");
+  client->GetFileReport(L"a+b/=");
   client->RescanFile(L"ff");
   TMemoryStream first;
   first.Append("0123456789");
@@ -220,7 +220,7 @@ TEST(VirusTotalClient, RequestsAreSentByteExact) {
   ASSERT_EQ(captured.size(), 4u);
   const auto report = Split(captured[0]);
   EXPECT_EQ(report.Head.substr(0, report.Head.find("\r\n")),
-            "GET /vtapi/v2/file/report?apikey=k%2By%2F%3D%201&resource=a%20b~ HTTP/1.0");
+            "GET /vtapi/v2/file/report?apikey=k%2By%2F%3D%201&resource=a%2Bb%2F%3D HTTP/1.0");
   EXPECT_EQ(HeaderValue(report.Head, "Connection"), "keep-alive");
   EXPECT_EQ(HeaderValue(report.Head, "Keep-Alive"), "300");
   EXPECT_FALSE(HeaderValue(report.Head, "User-Agent").empty());

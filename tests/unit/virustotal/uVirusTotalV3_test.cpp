@@ -222,7 +222,7 @@ TEST(VirusTotalV3Client, UnknownFilesAreNotFoundAndCannotBeRescanned) {
   const auto client = Client(service, L"key");
   const std::wstring Unknown(64, L'a');
   EXPECT_EQ(client->GetFileReport(Unknown)->GetStatus(), vtsNotFound);
-  EXPECT_EQ(client->GetFileReport(L"an analysis id that never was")->GetStatus(), vtsNotFound);
+  EXPECT_EQ(client->GetFileReport(L"bmV2ZXIgd2FzOg==")->GetStatus(), vtsNotFound);
   EXPECT_EQ(client->RescanFile(Unknown)->GetScanId(), L"");
 }
 
