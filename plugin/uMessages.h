@@ -117,6 +117,9 @@ enum TMessage : int {
   MNotUploaded = 112,
   MUploadsOff = 113,
   MOpenSettings = 114, // button of the box for a missing API key
+  MHashNotKnown = 115,  // a hash looked up that the service does not know; the hash follows
+  MRescanNeedsFile = 116, // F5 in a report looked up by hash, without UseRescanAPI
+  MWaitSecondsLeft = 117, // %s the phase, %d whole seconds still to wait
 };
 
-inline constexpr int MessageCount = 115;
+inline constexpr int MessageCount = 118;

@@ -12,6 +12,7 @@
 #include "framework/FarProgress.h"
 #include "framework/FarVariant.h"
 #include "platform/Clock.h"
+#include "plugin/check/uCheckOutcome.h"
 #include "plugin/uOptions.h"
 #include "plugin/service/uVirusTotal.h"
 
@@ -62,11 +63,12 @@ public:
   void Wait(int32_t Seconds, const std::wstring& Msg);
   // Runs the report dialog and gives back the report it showed last (a rescan replaces it).
   // RememberedAt: when a reused report was saved (0 for a fresh one); Remember: keep a fresh
-  // report for later runs.
+  // report for later runs; NoRescanNote: what F5 says when the report cannot be asked for again.
   std::shared_ptr<IVirusTotalReport> ShowReport(const std::wstring& FileName,
                                                 std::shared_ptr<IVirusTotalReport> Report,
                                                 TFileData* Data, int64_t RememberedAt = 0,
-                                                bool Remember = true);
+                                                bool Remember = true,
+                                                const std::wstring& NoRescanNote = {});
   void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
 
   bool ProgressActive() const;
@@ -94,6 +96,20 @@ public:
   // Names made paths (relative ones against the active panel's folder), masks expanded.
   std::vector<std::wstring> ResolveNames(const std::vector<std::wstring>& Names);
   bool OpenFromMacro(const std::vector<TFarVariant>& Values);
+
+  // A macro call (uPluginMacro.cpp): the check, then its outcomes as the macro's values.
+  HANDLE OpenMacroCall(const OpenMacroInfo* Info);
+  // What became of the files of the request in progress, for the macro that asked.
+  TCheckOutcomes Outcomes;
+  void AddReportOutcome(const std::wstring& Path, const std::wstring& Hash,
+                        std::shared_ptr<IVirusTotalReport> Report);
+  void AddRunOutcomes(const std::vector<TBatchItem>& Items);
+
+  // A hash where a file is expected (uHashLookup.cpp): the service's report on it, shown as a
+  // file's is (no upload is possible). False when the service does not know it, which a box says.
+  bool LookUpHash(const std::wstring& Hash);
+  // Whether the active panel has a file of this name (which wins over a hash of that spelling).
+  bool NamesPanelFile(const std::wstring& Name);
 
   // The progress box of the request in progress, owned by the operation that created it.
   std::unique_ptr<TFarProgress> Progress;

@@ -7,6 +7,7 @@
 #include "platform/Path.h"
 #include "plugin/check/uCommandLine.h"
 #include "plugin/check/uFileNames.h"
+#include "plugin/check/uHashLookup.h"
 #include "platform/FileStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -45,17 +46,18 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   LoadOptions();
   switch (OpenFrom) {
   case OPEN_FROMMACRO:
-    // The macro's result: INVALID_HANDLE_VALUE reads as true (the check reached its report),
-    // null as false (refused, failed or cancelled: an error leaves through the guard as null).
-    return OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)))
-               ? INVALID_HANDLE_VALUE
-               : nullptr;
+    // The macro's result: whether the check reached its report, and what became of each file.
+    return OpenMacroCall(reinterpret_cast<const OpenMacroInfo*>(Data));
   case OPEN_COMMANDLINE: {
     const auto* Info = reinterpret_cast<const OpenCommandLineInfo*>(Data);
     const std::wstring Typed = TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr));
     const std::wstring Text = UnquoteCommandLine(Typed);
     if (Text.empty())
       break;
+    if (IsDigestText(Text) && !NamesPanelFile(Text)) {
+      LookUpHash(Text);
+      break;
+    }
     if (ScanNamedFiles(Typed, Text))
       break;
     if (IsRelativePath(Text))
@@ -85,6 +87,16 @@ bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
     return ScanFiles(ResolveNames(Names));
   }
   const std::wstring Text = Values[0].ToText();
+  if (IsDigestText(Text) && !NamesPanelFile(Text))
+    return LookUpHash(Text);
+  // A folder or a mask names several files: one run over them, as a selection gets.
+  if (!Text.empty()) {
+    const std::vector<std::wstring> Paths = ResolveNames({Text});
+    TFileEntry Entry;
+    if (HasWildcards(Text) ||
+        (Paths.size() == 1 && FindFileEntry(Paths[0], Entry) && Entry.Directory))
+      return ScanFiles(Paths);
+  }
   if (Text.empty() || IsRelativePath(Text))
     return ScanPanelFile(true, Text);
   return ScanFile(Text);

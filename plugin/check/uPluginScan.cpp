@@ -249,7 +249,8 @@ bool TPlugin::CheckFileData(const std::wstring& FileName, TFileData& Data, bool 
   std::shared_ptr<IVirusTotalReport> Report = ObtainReport(Data, SkipLookup);
   if (!Report)
     throw ESilentAbort();
-  ShowReport(FileName, Report, &Data);
+  // The report shown last is the file's result: a rescan from the dialog replaces the first.
+  AddReportOutcome(FileName, L"", ShowReport(FileName, Report, &Data));
   return true;
 }
 
@@ -408,24 +409,30 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
 
 void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   TProgressOwnership Ownership(*this);
-  ProgressUpdate(Msg, 0, 1, true);
+  const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
+  // The phase and the whole seconds still to wait (a wait of a minute is long without them).
+  const auto Phase = [this, &Msg, Length](int64_t Elapsed) {
+    const int64_t Left = std::max<int64_t>(0, (Length - Elapsed + 999) / 1000);
+    return FormatText(GetMessageText(MWaitSecondsLeft), Msg, static_cast<int>(Left));
+  };
+  ProgressUpdate(Phase(0), 0, 1, true);
   // Elapsed time comes from a monotonic clock: a change of the wall clock (daylight saving, a
   // correction) must neither end the wait at once nor stretch it.
   const std::uint64_t Start = WaitClock();
-  const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
   for (;;) {
     const auto Elapsed = static_cast<int64_t>(WaitClock() - Start);
     if (Elapsed > Length)
       break;
     WaitSleep(WaitStep);
-    ProgressUpdate(Msg, Elapsed / 100, static_cast<int64_t>(Seconds) * 10, false);
+    ProgressUpdate(Phase(Elapsed), Elapsed / 100, static_cast<int64_t>(Seconds) * 10, false);
   }
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileName,
                                                        std::shared_ptr<IVirusTotalReport> Report,
                                                        TFileData* Data, int64_t RememberedAt,
-                                                       bool Remember) {
+                                                       bool Remember,
+                                                       const std::wstring& NoRescanNote) {
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
   TFarProgress::DiscardPendingKeys();
@@ -434,6 +441,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
   Dialog->Report = std::move(Report);
   Dialog->FileData = Data;
   Dialog->Note = RememberedNote(RememberedAt);
+  Dialog->NoRescanNote = NoRescanNote;
   if (RememberedAt > 0) {
     // A reused report is asked for again: the service may know more by now.
     Dialog->OnRescan = [this](TReportDialog& Sender,

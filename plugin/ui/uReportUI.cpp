@@ -401,8 +401,13 @@ void TReportDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState
   if (!Handled && (ControlState & ModifierKeys) == 0) {
     switch (Key) {
     case VK_F5:
-      if (!FRescanButton->Enabled())
+      if (!FRescanButton->Enabled()) {
+        if (!OnRescan && !NoRescanNote.empty()) {
+          Handled = true;
+          ShowMessage(NoRescanNote);
+        }
         break;
+      }
       RescanClick(*FRescanButton, Handled);
       return;
     case VK_F4:

@@ -22,6 +22,7 @@
 class PluginLibrary;
 struct HelpFile;
 class SettingsStore;
+class ProgressLine;
 class TempFolder;
 struct HostSettingsSession;
 struct EditorWindow;
@@ -48,6 +49,8 @@ struct HostOptions {
   // Items of the panel selected before the plugin is called (Insert in the real host).
   std::vector<std::wstring> PanelSelected;
   PanelMode PanelKind = PanelMode::File;
+  // Progress boxes also as a line on stderr (ProgressLine.h).
+  bool ProgressOnStderr = false;
 };
 
 // What `info` prints and tests read: the plugin's global and menu information, copied.
@@ -203,6 +206,7 @@ private:
   std::optional<LngFile> FLanguage;
   std::unique_ptr<PluginLibrary> FLibrary;
   std::unique_ptr<SettingsStore> FSettings;
+  std::unique_ptr<ProgressLine> FProgressLine;
   std::unique_ptr<TempFolder> FTemp;
   PluginDescription FDescription;
   bool FLoaded = false;

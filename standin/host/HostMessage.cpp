@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
+#include "standin/host/ProgressLine.h"
 #include "standin/host/MessageBox.h"
 #include "standin/host/ResultLog.h"
 
@@ -110,6 +111,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
     // A box without buttons stays on the screen and the call returns at once: this is how
     // progress is shown, and the moment keys typed during the operation reach the console.
     FlushDuringOperation();
+    if (FProgressLine)
+      FProgressLine->Show(model.Body);
     DrawMessageBox(FScreen, model);
     Step(kind + L" without buttons" +
          std::wstring(flags & FMSG_KEEPBACKGROUND ? L", redrawn in place" : L""));
@@ -118,6 +121,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
     return -1;
   }
 
+  if (FProgressLine)
+    FProgressLine->Clear();
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);
   const int window = PushWindow([&model](CellScreen& screen) { DrawMessageBox(screen, model); });
   const auto focusName = [&] {
