@@ -120,6 +120,11 @@ enum TMessage : int {
   MHashNotKnown = 115,  // a hash looked up that the service does not know; the hash follows
   MRescanNeedsFile = 116, // F5 in a report looked up by hash, without UseRescanAPI
   MWaitSecondsLeft = 117, // %s the phase, %d whole seconds still to wait
+  MAnswerNotAReport = 118, // %s the answer's first bytes, escaped
+  MAnswerEmpty = 119,      // an empty answer where a report was expected
+  MAnswerRedirected = 120, // %d the HTTP status of a redirection
+  MAnswerServiceSaid = 121, // %d the HTTP status, %s the service's own message
+  MAnswerStatus = 122,     // %d an HTTP status the interface does not list
 };
 
-inline constexpr int MessageCount = 118;
+inline constexpr int MessageCount = 123;

@@ -7,6 +7,7 @@
 #include "plugin/uMacroResult.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
+#include "plugin/ui/uReportUI.h"
 #include "plugin/ui/uResultsUI.h"
 #include "platform/Text.h"
 
@@ -99,6 +100,8 @@ void TPlugin::AddReportOutcome(const std::wstring& Path, const std::wstring& Has
   Outcome.Path = Path;
   Outcome.Hash = Hash;
   Outcome.Kind = TCheckOutcome::Reported;
+  if (Report)
+    Outcome.Link = ReportWebAddress(*Report);
   Outcome.Report = std::move(Report);
   Outcomes.Add(std::move(Outcome));
 }
@@ -109,6 +112,8 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
     Outcome.Path = Item.Path;
     Outcome.Sha256 = Item.Sha256;
     Outcome.Report = Item.State == TBatchItem::Reported ? Item.Report : nullptr;
+    if (Outcome.Report)
+      Outcome.Link = ReportWebAddress(*Outcome.Report);
     switch (Item.State) {
     case TBatchItem::Reported:
       Outcome.Kind = Item.Report ? TCheckOutcome::Reported : TCheckOutcome::NotChecked;

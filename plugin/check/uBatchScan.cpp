@@ -9,6 +9,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uMemoryStream.h"
+#include "plugin/check/uServiceErrorText.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -20,12 +21,6 @@ constexpr std::uint32_t WaitStep = 200;
 
 std::wstring Msg(int Number) {
   return TFarModule::GetMessageText(Number);
-}
-
-std::wstring ExceptionText(const std::exception& E) {
-  if (const auto* Own = dynamic_cast<const Exception*>(&E))
-    return Own->Message();
-  return Utf8ToWide(E.what());
 }
 
 } // namespace
@@ -171,7 +166,7 @@ void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> R
 
 void TBatchScan::Fail(TBatchItem& Item, const std::exception& E) {
   Item.State = TBatchItem::Failed;
-  Item.Error = ExceptionText(E);
+  Item.Error = ServiceErrorText(E);
   Item.ScanId.clear();
 }
 

@@ -7,7 +7,6 @@
 
 #include "platform/DateTime.h"
 #include "platform/Text.h"
-#include "plugin/ui/uReportUI.h"
 
 namespace {
 
@@ -77,7 +76,7 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
     File["verdict"] = VerdictName(Outcome, Detected);
     File["detected"] = Detected;
     File["engines"] = Report.GetCount();
-    File["link"] = WideToUtf8(ReportWebAddress(Report));
+    File["link"] = WideToUtf8(Outcome.Link);
     if (const double Date = Report.GetScanDate(); Date > 0)
       File["scan_date"] = DateText(Date);
     File["results"] = std::move(Results);

@@ -16,6 +16,7 @@ struct TCheckOutcome {
   std::wstring Sha256;
   TKind Kind = NotChecked;
   std::shared_ptr<IVirusTotalReport> Report; // Kind Reported: the report shown last
+  std::wstring Link;                         // the report's web page
   std::wstring Message;                      // why there is no report, in the plugin's words
 };
 

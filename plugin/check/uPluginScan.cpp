@@ -9,6 +9,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileReader.h"
+#include "plugin/check/uServiceErrorText.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/check/uMemoryStream.h"
@@ -403,7 +404,7 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
             FMSG_WARNING, 1);
     return false;
   }
-  ShowError(ExceptionText(E));
+  ShowError(ServiceErrorText(E));
   return false;
 }
 

@@ -146,6 +146,7 @@ FarHost::FarHost(HostOptions options)
   VtConsoleSetTitle((L"{" + FPanel.Directory + L"} - Far").c_str());
   BuildTables();
   CurrentHost = this;
+  VtConsoleSetNoteHandler(&FarHost::NoteFromConsole);
   RedrawAll();
 }
 
@@ -157,8 +158,10 @@ FarHost::~FarHost() {
   }
   DialogManager::FreeAll();
   FLibrary.reset();
-  if (CurrentHost == this)
+  if (CurrentHost == this) {
+    VtConsoleSetNoteHandler(nullptr);
     CurrentHost = nullptr;
+  }
 }
 
 FarHost* FarHost::Current() {
@@ -474,6 +477,7 @@ void FarHost::RedrawAll() {
     s.Text(2, 1 + row, line, color);
   }
   s.Text(0, h - 2, FPanel.Directory + L">", CellColor::Desktop);
+  DrawNote(s);
   const wchar_t* keys[] = {L"Help",   L"UserMn", L"View",   L"Edit",   L"Copy",
                            L"RenMov", L"MkFold", L"Delete", L"ConfMn", L"Quit"};
   std::wstring bar;

@@ -163,6 +163,10 @@ public:
   size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
   // Notes the text in the transcript ("clipboard: TEXT"); the system's clipboard is left alone.
   BOOL CopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data);
+  // A one-line note to the person (HostNote.cpp): on the command line's row of the screen, so it
+  // is seen in a terminal, and in the transcript.
+  void ShowNote(const std::wstring& note);
+  static void NoteFromConsole(const wchar_t* text);
 
 private:
   void BuildTables();
@@ -207,6 +211,8 @@ private:
   std::unique_ptr<PluginLibrary> FLibrary;
   std::unique_ptr<SettingsStore> FSettings;
   std::unique_ptr<ProgressLine> FProgressLine;
+  std::wstring FNote;
+  void DrawNote(CellScreen& screen) const;
   std::unique_ptr<TempFolder> FTemp;
   PluginDescription FDescription;
   bool FLoaded = false;

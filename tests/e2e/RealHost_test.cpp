@@ -139,22 +139,26 @@ TEST(RealHost, APrefixChangedInTheOptionsWorksOnTheCommandLineInTheSameSession) 
   EXPECT_TRUE(OldPrefixRefused);
 }
 
+// The macro's first value says whether the check reached its report; the second is each file's
+// outcome as JSON (the verdict a script reads).
 TEST(RealHost, AMacroCanTellACheckThatReachedItsReportFromOneThatDidNot) {
   vt::test::ScratchDir Known;
   TCheck Check({"--known", KnownReportFile(Known, KnownContent, ThreeEngineReport())});
   Check.AddFile("sample.exe", KnownContent);
 
   const TRun Reported = Check.Macro({L"s:sample.exe"}, L"Esc", L"sample.exe");
-  EXPECT_NE(Reported.Transcript.find(L"(macro result: true)"), std::wstring::npos)
+  EXPECT_NE(Reported.Transcript.find(L"(macro result: b:1 s:{\"files\":[{\"detected\":2,"),
+            std::wstring::npos)
       << WideToUtf8(Reported.Transcript);
 
   const TRun Missing = Check.Macro({L"s:missing.exe"}, L"Enter", L"sample.exe");
-  EXPECT_NE(Missing.Transcript.find(L"(macro result: false)"), std::wstring::npos)
+  EXPECT_NE(Missing.Transcript.find(L"(macro result: b:0 s:"), std::wstring::npos)
       << WideToUtf8(Missing.Transcript);
+  EXPECT_NE(Missing.Transcript.find(L"\"verdict\":\"error\""), std::wstring::npos);
 
   Check.Set("ApiKey", "");
   const TRun Refused = Check.Macro({L"s:sample.exe"}, L"Enter", L"sample.exe");
-  EXPECT_NE(Refused.Transcript.find(L"(macro result: false)"), std::wstring::npos)
+  EXPECT_NE(Refused.Transcript.find(L"(macro result: b:0 s:"), std::wstring::npos)
       << WideToUtf8(Refused.Transcript);
 }
 

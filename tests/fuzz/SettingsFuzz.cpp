@@ -15,14 +15,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Scratch() {
-  static const fs::path Folder = [] {
+// The target's own folder for the file it reads, removed when the run ends (libFuzzer ends a run
+// with exit, which destroys this): a run leaves nothing in the temporary folder.
+class TScratch {
+public:
+  TScratch() {
     std::string Pattern = (fs::temp_directory_path() / "vt-settings-fuzz-XXXXXX").string();
     if (!::mkdtemp(Pattern.data()))
       std::abort();
-    return fs::path(Pattern);
-  }();
-  return Folder;
+    FFolder = Pattern;
+  }
+  ~TScratch() {
+    std::error_code Ignored;
+    fs::remove_all(FFolder, Ignored);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  const fs::path& Folder() const { return FFolder; }
+
+private:
+  fs::path FFolder;
+};
+
+const fs::path& Scratch() {
+  static const TScratch Folder;
+  return Folder.Folder();
 }
 
 } // namespace

@@ -98,6 +98,11 @@ const std::map<int, std::string> Arguments = {
     {MSizeMB, "s"},
     {MSizeGB, "s"},
     {MUploadSize, "d"},
+    {MWaitSecondsLeft, "sd"},
+    {MAnswerNotAReport, "s"},
+    {MAnswerRedirected, "d"},
+    {MAnswerServiceSaid, "ds"},
+    {MAnswerStatus, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -189,7 +194,9 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
   for (int Number = 0; Number < MessageCount; ++Number) {
     // Sentences the message box wraps at its blanks to the window's width (long by nature).
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
-        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged)
+        Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
+        Number == MHashNotKnown || Number == MRescanNeedsFile || Number == MAnswerNotAReport ||
+        Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);
