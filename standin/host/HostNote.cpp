@@ -22,9 +22,10 @@ void FarHost::DrawNote(CellScreen& screen) const {
   if (FNote.empty())
     return;
   // After the prompt, as the host's command line would show a message; cut to the row.
-  const std::wstring prompt = FPanel.Directory + L"> ";
-  std::wstring line = prompt + FNote;
   const auto width = static_cast<size_t>(screen.Width());
+  // A note too long to follow the prompt takes the whole row: an address is worth more whole.
+  const std::wstring prompt = FPanel.Directory + L"> ";
+  std::wstring line = prompt.size() + FNote.size() <= width ? prompt + FNote : FNote;
   if (line.size() > width)
     line.resize(width);
   line.append(width - line.size(), L' ');

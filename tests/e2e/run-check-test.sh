@@ -222,6 +222,13 @@ $SAMPLE_SHA256: detected by 2 of 3 engines" "$OUT"
 expect "unknown hash: exit status" 2 "$STATUS"
 grep -q 'looked up by its hash, so there is no file here' "$WORK/hash.txt" ||
   fail "hash: F5 does not say why there is no rescan"
+# F6 copies the SHA-256 and F3, with no browser to start, gives the address: both are said where a
+# person at the terminal sees them, the command line's row.
+VT_CHECK_KEYS="F6 F3 Esc" DISPLAY= WAYLAND_DISPLAY= \
+  run "$QUICK" --quiet --transcript="$WORK/notes.txt" sample.com
+grep -q "> Copied: $SAMPLE_SHA256 *\$" "$WORK/notes.txt" || fail "notes: no copy shown"
+grep -q "^Open in a browser: https://www.virustotal.com/gui/file/$SAMPLE_SHA256 *\$" "$WORK/notes.txt" ||
+  fail "notes: no address shown"
 # A file whose name looks like a hash is a file.
 cp sample.com "$UNKNOWN_HASH"
 run "$QUICK" --quiet "$UNKNOWN_HASH"
@@ -239,6 +246,21 @@ run "$QUICK" --lang Klingon sample.com
 expect "unknown language: exit status" 2 "$STATUS"
 [[ -z "$OUT" && "$ERR" == *Klingon* ]] || fail "unknown language: stdout \"$OUT\", stderr \"$ERR\""
 left_over "transcript"
+
+# Every command of ./vt answers --help with words only: with the build and package tools standing
+# in as programs that leave a mark, none of them runs.
+mkdir -p "$WORK/stubs"
+for tool in cmake make ctest dpkg-query apt-get sudo zip; do
+  printf '#!/bin/sh\ntouch "%s/ran-%s"\nexit 1\n' "$WORK" "$tool" >"$WORK/stubs/$tool"
+  chmod +x "$WORK/stubs/$tool"
+done
+for command in setup build test fuzz check configure package bench; do
+  help_status=0
+  help_text="$(PATH="$WORK/stubs:$PATH" "$ROOT/vt" "$command" --help 2>&1)" || help_status=$?
+  expect "vt $command --help: exit status" 0 "$help_status"
+  [[ "$help_text" == Usage:* ]] || fail "vt $command --help: $help_text"
+done
+expect "--help ran nothing" "" "$(cd "$WORK" && ls -d ran-* 2>/dev/null || true)"
 
 # The live profile is a profile of its own: without a key it says how to set one, and sends nothing.
 VT_CHECK_LIVE_PROFILE="$WORK/profiles/live" run "$QUICK" --live sample.com

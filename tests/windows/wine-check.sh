@@ -193,9 +193,10 @@ case "$scenario" in
     expect_count "uploads" 0 "$(requests /vtapi/v2/file/scan)"
     ;;
   upload)
-    # The progress lines in order after the look-up, then the report.
+    # The progress lines in order after the look-up, then the report (a wait's lines also count
+    # its seconds down).
     order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
-      sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
+      sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' -e 's/ ([0-9]* s left)$//' | uniq | tr '\n' '|')"
     expect "the steps" "$(msg 16)|$(msg 13)|$(msg 15)|$(msg 16)|" "$order"
     expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"
