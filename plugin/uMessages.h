@@ -106,7 +106,7 @@ enum TMessage : int {
   MSizeKB = 101,
   MSizeMB = 102,
   MSizeGB = 103,
-  MFileChanged = 104, // the name follows on the next line
+  MFileChanged = 104,    // the name follows on the next line
   MUploadUnknown = 105,  // upload question and refusal; the file's path follows
   MRescanByUpload = 106, // the same for a rescan by upload
   MUploadSize = 107,     // %lld: the file's size in bytes
@@ -116,15 +116,15 @@ enum TMessage : int {
   MUploadAlways = 111,
   MNotUploaded = 112,
   MUploadsOff = 113,
-  MOpenSettings = 114, // button of the box for a missing API key
-  MHashNotKnown = 115,  // a hash looked up that the service does not know; the hash follows
-  MRescanNeedsFile = 116, // F5 in a report looked up by hash, without UseRescanAPI
-  MWaitSecondsLeft = 117, // %s the phase, %d whole seconds still to wait
-  MAnswerNotAReport = 118, // %s the answer's first bytes, escaped
-  MAnswerEmpty = 119,      // an empty answer where a report was expected
-  MAnswerRedirected = 120, // %d the HTTP status of a redirection
+  MOpenSettings = 114,      // button of the box for a missing API key
+  MHashNotKnown = 115,      // a hash looked up that the service does not know; the hash follows
+  MRescanNeedsFile = 116,   // F5 in a report looked up by hash, without UseRescanAPI
+  MWaitSecondsLeft = 117,   // %s the phase, %d whole seconds still to wait
+  MAnswerNotAReport = 118,  // %s the answer's first bytes, escaped
+  MAnswerEmpty = 119,       // an empty answer where a report was expected
+  MAnswerRedirected = 120,  // %d the HTTP status of a redirection
   MAnswerServiceSaid = 121, // %d the HTTP status, %s the service's own message
-  MAnswerStatus = 122,     // %d an HTTP status the interface does not list
+  MAnswerStatus = 122,      // %d an HTTP status the interface does not list
 };
 
 inline constexpr int MessageCount = 123;

@@ -13,8 +13,8 @@
 #include "framework/FarVariant.h"
 #include "platform/Clock.h"
 #include "plugin/check/uCheckOutcome.h"
-#include "plugin/uOptions.h"
 #include "plugin/service/uVirusTotal.h"
+#include "plugin/uOptions.h"
 
 class TFileData;
 struct TBatchItem;

@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "framework/FarMacro.h"
+#include "platform/Text.h"
 #include "plugin/check/uBatchScan.h"
 #include "plugin/uMacroResult.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 #include "plugin/ui/uReportUI.h"
 #include "plugin/ui/uResultsUI.h"
-#include "platform/Text.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
       Outcome.Kind = TCheckOutcome::NotChecked;
       break;
     }
-    Outcome.Message = Item.State == TBatchItem::Failed ? Item.Error : TResultsDialog::StatusText(Item);
+    Outcome.Message =
+        Item.State == TBatchItem::Failed ? Item.Error : TResultsDialog::StatusText(Item);
     Outcomes.Add(std::move(Outcome));
   }
 }

@@ -97,5 +97,5 @@ std::string TCheckOutcomes::ToJson() const {
     Files.push_back(OutcomeJson(Outcome));
   // Text that is not UTF-8 cannot come from WideToUtf8; replace rather than throw regardless.
   return nlohmann::json{{"files", std::move(Files)}}.dump(-1, ' ', false,
-                                                           nlohmann::json::error_handler_t::replace);
+                                                          nlohmann::json::error_handler_t::replace);
 }

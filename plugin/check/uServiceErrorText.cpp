@@ -32,10 +32,9 @@ std::wstring EscapedBytes(const std::string& Bytes) {
 
 std::wstring ServiceErrorText(const std::exception& E) {
   if (const auto* NotAReport = dynamic_cast<const EVirusTotalNotAReportError*>(&E))
-    return NotAReport->Start.empty()
-               ? TFarModule::GetMessageText(MAnswerEmpty)
-               : FormatText(TFarModule::GetMessageText(MAnswerNotAReport),
-                            EscapedBytes(NotAReport->Start));
+    return NotAReport->Start.empty() ? TFarModule::GetMessageText(MAnswerEmpty)
+                                     : FormatText(TFarModule::GetMessageText(MAnswerNotAReport),
+                                                  EscapedBytes(NotAReport->Start));
   if (const auto* Status = dynamic_cast<const EVirusTotalStatusError*>(&E)) {
     if (Status->Status >= 300 && Status->Status <= 399)
       return FormatText(TFarModule::GetMessageText(MAnswerRedirected), Status->Status);

@@ -5,8 +5,8 @@
 
 #include "platform/Text.h"
 #include "standin/host/FarHost.h"
-#include "standin/host/ProgressLine.h"
 #include "standin/host/MessageBox.h"
+#include "standin/host/ProgressLine.h"
 #include "standin/host/ResultLog.h"
 
 const wchar_t* FarHost::GetMsg(const GUID* pluginId, intptr_t msgId) {
