@@ -412,7 +412,7 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   TProgressOwnership Ownership(*this);
   const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
   // The phase and the whole seconds still to wait (a wait of a minute is long without them).
-  const auto Phase = [this, &Msg, Length](int64_t Elapsed) {
+  const auto Phase = [&Msg, Length](int64_t Elapsed) {
     const int64_t Left = std::max<int64_t>(0, (Length - Elapsed + 999) / 1000);
     return FormatText(GetMessageText(MWaitSecondsLeft), Msg, static_cast<int>(Left));
   };
