@@ -134,6 +134,14 @@ enum TMessage : int {
   MResultsListTitle = 129,      // the results list
   MResultNotFound = 130,        // results: a name that names no file
   MBatchUploadTotal = 131,      // %s: the unknown files' size together
+  MHashNotKnown = 132,      // a hash looked up that the service does not know; the hash follows
+  MRescanNeedsFile = 133,   // F5 in a report looked up by hash, without UseRescanAPI
+  MWaitSecondsLeft = 134,   // %s the phase, %d whole seconds still to wait
+  MAnswerNotAReport = 135,  // %s the answer's first bytes, escaped
+  MAnswerEmpty = 136,       // an empty answer where a report was expected
+  MAnswerRedirected = 137,  // %d the HTTP status of a redirection
+  MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
+  MAnswerStatus = 139,      // %d an HTTP status the interface does not list
 };
 
-inline constexpr int MessageCount = 132;
+inline constexpr int MessageCount = 140;

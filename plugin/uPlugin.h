@@ -13,8 +13,9 @@
 #include "framework/FarVariant.h"
 #include "platform/Clock.h"
 #include "platform/Http.h"
-#include "plugin/uOptions.h"
+#include "plugin/check/uCheckOutcome.h"
 #include "plugin/service/uVirusTotal.h"
+#include "plugin/uOptions.h"
 
 class TFileData;
 struct TBatchItem;
@@ -76,11 +77,12 @@ public:
   void Wait(int32_t Seconds, const std::wstring& Msg);
   // Runs the report dialog and gives back the report it showed last (a rescan replaces it).
   // RememberedAt: when a reused report was saved (0 for a fresh one); Remember: keep a fresh
-  // report for later runs.
+  // report for later runs; NoRescanNote: what F5 says when the report cannot be asked for again.
   std::shared_ptr<IVirusTotalReport> ShowReport(const std::wstring& FileName,
                                                 std::shared_ptr<IVirusTotalReport> Report,
                                                 TFileData* Data, int64_t RememberedAt = 0,
-                                                bool Remember = true);
+                                                bool Remember = true,
+                                                const std::wstring& NoRescanNote = {});
   void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
 
   bool ProgressActive() const;
@@ -107,10 +109,25 @@ public:
   bool ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text);
   // Names made paths (relative ones against the active panel's folder), masks expanded.
   std::vector<std::wstring> ResolveNames(const std::vector<std::wstring>& Names);
-  HANDLE OpenFromMacro(const std::vector<TFarVariant>& Values);
+  // A macro call's check: true when it reached a report (one file) or the results (several).
+  bool OpenFromMacro(const std::vector<TFarVariant>& Values);
 
   // The report a single check showed last (after any rescan in its dialog), for a macro's result.
   std::shared_ptr<IVirusTotalReport> LastShownReport;
+
+  // A macro call (uPluginMacro.cpp): the check, then its outcomes as the macro's values.
+  HANDLE OpenMacroCall(const OpenMacroInfo* Info);
+  // What became of the files of the request in progress, for the macro that asked.
+  TCheckOutcomes Outcomes;
+  void AddReportOutcome(const std::wstring& Path, const std::wstring& Hash,
+                        std::shared_ptr<IVirusTotalReport> Report);
+  void AddRunOutcomes(const std::vector<TBatchItem>& Items);
+
+  // A hash where a file is expected (uHashLookup.cpp): the service's report on it, shown as a
+  // file's is (no upload is possible). False when the service does not know it, which a box says.
+  bool LookUpHash(const std::wstring& Hash);
+  // Whether the active panel has a file of this name (which wins over a hash of that spelling).
+  bool NamesPanelFile(const std::wstring& Name);
 
   // The progress box of the request in progress, owned by the operation that created it.
   std::unique_ptr<TFarProgress> Progress;

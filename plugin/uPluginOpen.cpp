@@ -7,6 +7,7 @@
 #include "platform/Path.h"
 #include "plugin/check/uCommandLine.h"
 #include "plugin/check/uFileNames.h"
+#include "plugin/check/uHashLookup.h"
 #include "platform/FileStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -46,13 +47,18 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   LoadOptions();
   switch (OpenFrom) {
   case OPEN_FROMMACRO:
-    return OpenFromMacro(TFarMacro::GetArguments(reinterpret_cast<const OpenMacroInfo*>(Data)));
+    // The macro's result: whether the check reached its report, and what became of each file.
+    return OpenMacroCall(reinterpret_cast<const OpenMacroInfo*>(Data));
   case OPEN_COMMANDLINE: {
     const auto* Info = reinterpret_cast<const OpenCommandLineInfo*>(Data);
     const std::wstring Typed = TrimControlChars(FromHostString(Info ? Info->CommandLine : nullptr));
     const std::wstring Text = UnquoteCommandLine(Typed);
     if (Text.empty())
       break;
+    if (IsDigestText(Text) && !NamesPanelFile(Text)) {
+      LookUpHash(Text);
+      break;
+    }
     if (ScanNamedFiles(Typed, Text))
       break;
     if (IsRelativePath(Text))
@@ -71,13 +77,9 @@ HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
   return nullptr;
 }
 
-HANDLE TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
-  // The macro's result: null reads as false (refused, failed or cancelled: an error leaves
-  // through the guard as null). One file whose report was shown gives true, the number of
-  // engines that detected something and the number of engines; several files give true once
-  // their results list was shown.
+bool TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
   if (Values.empty())
-    return nullptr;
+    return false;
   // The first argument is the file; further ones make a run over several files only when each
   // of them names one, as on the command line (a macro may pass other values after the file).
   if (Values.size() > 1) {
@@ -90,19 +92,23 @@ HANDLE TPlugin::OpenFromMacro(const std::vector<TFarVariant>& Values) {
       TFileEntry Entry;
       if (std::all_of(Paths.begin(), Paths.end(),
                       [&Entry](const std::wstring& Path) { return FindFileEntry(Path, Entry); }))
-        return ScanFiles(Paths) ? INVALID_HANDLE_VALUE : nullptr;
+        return ScanFiles(Paths);
     }
   }
-  LastShownReport.reset();
   const std::wstring Text = Values[0].ToText();
-  const bool Shown =
-      Text.empty() || IsRelativePath(Text) ? ScanPanelFile(true, Text) : ScanFile(Text);
-  if (!Shown || !LastShownReport)
-    return nullptr;
-  const std::shared_ptr<IVirusTotalReport> Report = std::move(LastShownReport);
-  return TFarMacro::ReturnValues({TFarVariant(true),
-                                  TFarVariant(static_cast<std::int64_t>(CountDetected(*Report))),
-                                  TFarVariant(static_cast<std::int64_t>(Report->GetCount()))});
+  if (IsDigestText(Text) && !NamesPanelFile(Text))
+    return LookUpHash(Text);
+  // A folder or a mask names several files: one run over them, as a selection gets.
+  if (!Text.empty()) {
+    const std::vector<std::wstring> Paths = ResolveNames({Text});
+    TFileEntry Entry;
+    if (HasWildcards(Text) ||
+        (Paths.size() == 1 && FindFileEntry(Paths[0], Entry) && Entry.Directory))
+      return ScanFiles(Paths);
+  }
+  if (Text.empty() || IsRelativePath(Text))
+    return ScanPanelFile(true, Text);
+  return ScanFile(Text);
 }
 
 bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {

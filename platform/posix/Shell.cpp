@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/Text.h"
+#include "platform/posix/console/VtConsole.h"
 
 extern char** environ;
 
@@ -31,12 +32,30 @@ std::string FindProgram(const char* Name) {
   return {};
 }
 
+// With no graphical session (a terminal over ssh, a container) xdg-open usually has no browser to
+// start.
+bool HasGraphicalSession() {
+  const char* X = std::getenv("DISPLAY");
+  const char* Wayland = std::getenv("WAYLAND_DISPLAY");
+  return (X && *X) || (Wayland && *Wayland);
+}
+
+void NoteAddress(const std::wstring& url) {
+  VtConsoleNote((L"Open in a browser: " + url).c_str());
+}
+
 } // namespace
 
 void ShellOpenUrl(const std::wstring& url) {
   const std::string Program = FindProgram("xdg-open");
-  if (Program.empty())
+  if (Program.empty()) {
+    NoteAddress(url);
     return;
+  }
+  // Without a graphical session xdg-open is still asked (it may know a way), and the person is
+  // told the address as well.
+  if (!HasGraphicalSession())
+    NoteAddress(url);
   std::string Arg = WideToUtf8(url);
   std::string ProgramArg = Program;
   char* Argv[] = {ProgramArg.data(), Arg.data(), nullptr};
@@ -44,8 +63,10 @@ void ShellOpenUrl(const std::wstring& url) {
   // caller reaps the child at once and no thread of this library outlives the call: the library
   // may be unloaded while the browser still runs.
   const pid_t Child = ::fork();
-  if (Child < 0)
+  if (Child < 0) {
+    NoteAddress(url);
     return;
+  }
   if (Child == 0) {
     if (::fork() == 0) {
       ::execve(Program.c_str(), Argv, environ);

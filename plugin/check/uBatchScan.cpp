@@ -9,6 +9,7 @@
 #include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileData.h"
+#include "plugin/check/uServiceErrorText.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVerdict.h"
@@ -25,12 +26,6 @@ constexpr std::uint32_t WaitStep = 200;
 
 std::wstring Msg(int Number) {
   return TFarModule::GetMessageText(Number);
-}
-
-std::wstring ExceptionText(const std::exception& E) {
-  if (const auto* Own = dynamic_cast<const Exception*>(&E))
-    return Own->Message();
-  return Utf8ToWide(E.what());
 }
 
 } // namespace
@@ -189,7 +184,7 @@ void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> R
 
 void TBatchScan::Fail(TBatchItem& Item, const std::exception& E) {
   Item.State = TBatchItem::Failed;
-  Item.Error = ExceptionText(E);
+  Item.Error = ServiceErrorText(E);
   Item.ScanId.clear();
 }
 

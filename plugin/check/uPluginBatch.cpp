@@ -96,6 +96,7 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
     Run.Run();
   }
   ShowResults(Run.Items());
+  AddRunOutcomes(Run.Items());
   return true;
 }
 

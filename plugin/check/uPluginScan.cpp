@@ -8,6 +8,7 @@
 #include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/check/uFileReader.h"
+#include "plugin/check/uServiceErrorText.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
@@ -312,7 +313,9 @@ bool TPlugin::CheckFileData(const std::wstring& FileName, TFileData& Data, bool 
   std::shared_ptr<IVirusTotalReport> Report = ObtainReport(Data, SkipLookup);
   if (!Report)
     throw ESilentAbort();
+  // The report shown last is the file's result: a rescan from the dialog replaces the first.
   LastShownReport = ShowReport(FileName, Report, &Data);
+  AddReportOutcome(FileName, L"", LastShownReport);
   return true;
 }
 
@@ -485,7 +488,7 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
             FMSG_WARNING, 1);
     return false;
   }
-  ShowError(ExceptionText(E));
+  ShowError(ServiceErrorText(E));
   return false;
 }
 
@@ -494,24 +497,30 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   if (Seconds <= 0)
     return;
   TProgressOwnership Ownership(*this);
-  ProgressUpdate(Msg, 0, 1, true);
+  const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
+  // The phase and the whole seconds still to wait (a wait of a minute is long without them).
+  const auto Phase = [&Msg, Length](int64_t Elapsed) {
+    const int64_t Left = std::max<int64_t>(0, (Length - Elapsed + 999) / 1000);
+    return FormatText(GetMessageText(MWaitSecondsLeft), Msg, static_cast<int>(Left));
+  };
+  ProgressUpdate(Phase(0), 0, 1, true);
   // Elapsed time comes from a monotonic clock: a change of the wall clock (daylight saving, a
   // correction) must neither end the wait at once nor stretch it.
   const std::uint64_t Start = WaitClock();
-  const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
   for (;;) {
     const auto Elapsed = static_cast<int64_t>(WaitClock() - Start);
     if (Elapsed > Length)
       break;
     WaitSleep(WaitStep);
-    ProgressUpdate(Msg, Elapsed / 100, static_cast<int64_t>(Seconds) * 10, false);
+    ProgressUpdate(Phase(Elapsed), Elapsed / 100, static_cast<int64_t>(Seconds) * 10, false);
   }
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileName,
                                                        std::shared_ptr<IVirusTotalReport> Report,
                                                        TFileData* Data, int64_t RememberedAt,
-                                                       bool Remember) {
+                                                       bool Remember,
+                                                       const std::wstring& NoRescanNote) {
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
   TFarProgress::DiscardPendingKeys();
@@ -520,6 +529,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
   Dialog->Report = std::move(Report);
   Dialog->FileData = Data;
   Dialog->Note = RememberedNote(RememberedAt);
+  Dialog->NoRescanNote = NoRescanNote;
   if (RememberedAt > 0) {
     // A reused report is asked for again: the service may know more by now.
     Dialog->OnRescan = [this](TReportDialog& Sender,

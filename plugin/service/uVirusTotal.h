@@ -93,6 +93,23 @@ VT_DECLARE_EXCEPTION(EVirusTotalRescanRefusedError, EVirusTotalPrivilegesError);
 VT_DECLARE_EXCEPTION(EVirusTotalTooLargeError, EVirusTotalError);
 // The service failed or is down for the moment (HTTP 5xx).
 VT_DECLARE_EXCEPTION(EVirusTotalUnavailableError, EVirusTotalError);
+// An answer that is not the document asked for (HTTP 200 with an empty or non-JSON body: often a
+// proxy's or a network login page's). The message stays "Incorrect response"; Start keeps the
+// answer's first bytes, for the user to see what came instead.
+class EVirusTotalNotAReportError : public EVirusTotalError {
+public:
+  explicit EVirusTotalNotAReportError(std::string AStart)
+      : EVirusTotalError(L"Incorrect response"), Start(std::move(AStart)) {}
+  std::string Start;
+};
+// An HTTP status the client gives no meaning of its own ("Unspecified error (%d)": a redirection,
+// a status the interface does not list); the service's own error message when it sent one.
+class EVirusTotalStatusError : public EVirusTotalError {
+public:
+  EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage);
+  int Status;
+  std::wstring ServiceMessage;
+};
 
 class IVirusTotal;
 

@@ -62,6 +62,10 @@ void TVirusTotalEndpoint::Apply(THttpRequest& Request) const {
   Request.MaxResponseBytes = MaxResponseBytes;
 }
 
+EVirusTotalStatusError::EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage)
+    : EVirusTotalError(FormatText(L"Unspecified error (%d)", AStatus)), Status(AStatus),
+      ServiceMessage(std::move(AServiceMessage)) {}
+
 namespace {
 
 // Raises EVirusTotalError for an exchange that brought no answer, or one beyond the size cap.
@@ -189,7 +193,7 @@ THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBod
   default:
     if (result.Status >= 500 && result.Status <= 599)
       throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
-    throw EVirusTotalError(FormatText(L"Unspecified error (%d)", result.Status));
+    throw EVirusTotalStatusError(result.Status, L"");
   }
   return result;
 }

@@ -105,8 +105,9 @@ bool Utf16LeToUtf8(std::string_view Bytes, std::string& Out) {
   return true;
 }
 
-[[noreturn]] void RaiseIncorrectResponse() {
-  throw EVirusTotalError(L"Incorrect response");
+// The answer's first bytes travel with the error: enough to tell an HTML page or a proxy's text.
+[[noreturn]] void RaiseIncorrectResponse(std::string_view Body) {
+  throw EVirusTotalNotAReportError(std::string(Body.substr(0, 48)));
 }
 
 } // namespace
@@ -205,7 +206,7 @@ namespace {
 // checked), Parse's document of it, and the service's errors for what is not such a text.
 template <class TParse> TVirusTotalJson ParseCheckedBody(std::string_view Body, TParse Parse) {
   if (Body.empty())
-    RaiseIncorrectResponse();
+    RaiseIncorrectResponse(Body);
   std::string converted;
   std::string_view text = Body;
   if (Body.size() >= 2 && static_cast<unsigned char>(Body[0]) == 0xFF &&
@@ -217,11 +218,11 @@ template <class TParse> TVirusTotalJson ParseCheckedBody(std::string_view Body, 
     throw Exception(L"Invalid character encountered");
   }
   if (JsonNestsDeeperThan(text, MaxJsonDepth))
-    RaiseIncorrectResponse();
+    RaiseIncorrectResponse(Body);
   try {
     return std::make_shared<const nlohmann::json>(Parse(text));
   } catch (const nlohmann::json::exception&) {
-    RaiseIncorrectResponse();
+    RaiseIncorrectResponse(Body);
   }
 }
 

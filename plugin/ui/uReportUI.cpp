@@ -465,8 +465,15 @@ bool TReportDialog::ReportKeyDown(WORD Key, DWORD ControlState) {
   if ((ControlState & ModifierKeys) == 0) {
     switch (Key) {
     case VK_F5:
-      if (FRescanButton->Enabled())
-        RescanClick(*FRescanButton, Handled);
+      if (!FRescanButton->Enabled()) {
+        // A report without its file (looked up by hash) says why F5 does nothing.
+        if (!OnRescan && !NoRescanNote.empty()) {
+          ShowMessage(NoRescanNote);
+          return true;
+        }
+        return false;
+      }
+      RescanClick(*FRescanButton, Handled);
       return Handled;
     case VK_F4:
       if (FTextButton->Enabled())

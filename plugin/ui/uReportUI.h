@@ -26,6 +26,8 @@ public:
   // The file's bytes as the workflow read them; borrowed, for the rescan handler only.
   TFileData* FileData = nullptr;
   TRescanEvent OnRescan;
+  // Without a rescan handler, what F5 says instead of nothing (why no rescan is possible).
+  std::wstring NoRescanNote;
   // Said beside the title: how old a report reused from an earlier run is ("" for a fresh one).
   std::wstring Note;
 

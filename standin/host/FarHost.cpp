@@ -16,6 +16,8 @@
 #include "standin/host/HostText.h"
 #include "standin/host/MacroValues.h"
 #include "standin/host/PluginLibrary.h"
+#include "standin/host/ProgressLine.h"
+#include "standin/host/ResultLog.h"
 #include "standin/host/SettingsStore.h"
 #include "standin/host/TempFolder.h"
 
@@ -155,6 +157,8 @@ FarHost::FarHost(HostOptions options)
       throw EHostError(L"profile folder " + PathText(FOptions.Profile) + L" cannot be created");
   }
   FSettings = std::make_unique<SettingsStore>(FOptions.Profile);
+  if (FOptions.ProgressOnStderr)
+    FProgressLine = std::make_unique<ProgressLine>(ProgressLine::StderrIsTerminal());
   // The real host names its profiles in its environment, where plugins keep their own files.
   if (!FOptions.Profile.empty())
     for (const wchar_t* name : {L"FARPROFILE", L"FARLOCALPROFILE"})
@@ -164,6 +168,7 @@ FarHost::FarHost(HostOptions options)
   ShowTitle(L"{" + FPanel.Directory + L"}");
   BuildTables();
   CurrentHost = this;
+  VtConsoleSetNoteHandler(&FarHost::NoteFromConsole);
   RedrawAll();
 }
 
@@ -175,8 +180,10 @@ FarHost::~FarHost() {
   }
   DialogManager::FreeAll();
   FLibrary.reset();
-  if (CurrentHost == this)
+  if (CurrentHost == this) {
+    VtConsoleSetNoteHandler(nullptr);
     CurrentHost = nullptr;
+  }
 }
 
 FarHost* FarHost::Current() {
@@ -367,16 +374,25 @@ HANDLE FarHost::OpenFromMacro(const std::vector<MacroArg>& args) {
   HANDLE result = CallOpenW(OPEN_FROMMACRO, nullptr, reinterpret_cast<intptr_t>(values.Info()));
   // What the macro sees: null is false (the call failed), INVALID_HANDLE_VALUE or a small
   // number true, a real pointer a FarMacroCall whose values the macro receives.
-  if (!result)
+  ResultLog* log = ResultLog::Current();
+  if (!result) {
     Report(L"OpenW returned 0 (macro result: false)");
-  else if (reinterpret_cast<uintptr_t>(result) < 0x10000 || result == INVALID_HANDLE_VALUE)
+    if (log)
+      log->MacroValue(L"b:0");
+  } else if (reinterpret_cast<uintptr_t>(result) < 0x10000 || result == INVALID_HANDLE_VALUE) {
     Report(L"OpenW returned " + std::to_wstring(reinterpret_cast<intptr_t>(result)) +
            L" (macro result: true)");
-  else {
+    if (log)
+      log->MacroValue(L"b:1");
+  } else {
     auto* call = static_cast<FarMacroCall*>(result);
     std::wstring values_;
-    for (size_t i = 0; call->Values && i < call->Count; ++i)
-      values_ += (i ? L" " : L"") + MacroValues::Describe(call->Values[i]);
+    for (size_t i = 0; call->Values && i < call->Count; ++i) {
+      const std::wstring value = MacroValues::Describe(call->Values[i]);
+      values_ += (i ? L" " : L"") + value;
+      if (log)
+        log->MacroValue(value);
+    }
     Report(L"OpenW returned values (macro result: " + values_ + L")");
     if (call->Callback)
       call->Callback(call->CallbackData, call->Values, call->Count);
@@ -499,6 +515,7 @@ void FarHost::RedrawAll() {
     s.Text(2, 1 + row, line, color);
   }
   s.Text(0, h - 2, FPanel.Directory + L">", CellColor::Desktop);
+  DrawNote(s);
   const wchar_t* keys[] = {L"Help",   L"UserMn", L"View",   L"Edit",   L"Copy",
                            L"RenMov", L"MkFold", L"Delete", L"ConfMn", L"Quit"};
   std::wstring bar;

@@ -22,6 +22,7 @@
 class PluginLibrary;
 struct HelpFile;
 class SettingsStore;
+class ProgressLine;
 class TempFolder;
 struct HostSettingsSession;
 struct EditorWindow;
@@ -48,6 +49,8 @@ struct HostOptions {
   // Items of the panel selected before the plugin is called (Insert in the real host).
   std::vector<std::wstring> PanelSelected;
   PanelMode PanelKind = PanelMode::File;
+  // Progress boxes also as a line on stderr (ProgressLine.h).
+  bool ProgressOnStderr = false;
 };
 
 // What `info` prints and tests read: the plugin's global and menu information, copied.
@@ -169,6 +172,10 @@ public:
   size_t MkTemp(wchar_t* dest, size_t destSize, const wchar_t* prefix);
   // Notes the text in the transcript ("clipboard: TEXT"); the system's clipboard is left alone.
   BOOL CopyToClipboard(FARCLIPBOARD_TYPE type, const wchar_t* data);
+  // A one-line note to the person (HostNote.cpp): on the command line's row of the screen, so it
+  // is seen in a terminal, and in the transcript.
+  void ShowNote(const std::wstring& note);
+  static void NoteFromConsole(const wchar_t* text);
 
 private:
   void BuildTables();
@@ -214,6 +221,9 @@ private:
   std::optional<LngFile> FLanguage;
   std::unique_ptr<PluginLibrary> FLibrary;
   std::unique_ptr<SettingsStore> FSettings;
+  std::unique_ptr<ProgressLine> FProgressLine;
+  std::wstring FNote;
+  void DrawNote(CellScreen& screen) const;
   std::unique_ptr<TempFolder> FTemp;
   PluginDescription FDescription;
   bool FLoaded = false;

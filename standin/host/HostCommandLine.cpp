@@ -48,7 +48,9 @@ Options:
   --headless        answer with the key script even on a terminal
   --transcript FILE interactive mode: write the transcript to FILE
   --result FILE     write what the run showed (boxes, dialogs' list rows, editor texts) to FILE
-                    as tab-separated records, for scripts
+                    as tab-separated records, for scripts (a macro call's values too)
+  --progress        also write what each progress box says as one line on stderr (redrawn in
+                    place when stderr is a terminal)
   --help            this text
 
 Keys: Enter Esc Tab Space BS Del Ins Home End PgUp PgDn Up Down Left Right F1..F12, a single
@@ -120,6 +122,8 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       command.Mode = HostMode::Headless;
     } else if (arg == L"--transcript") {
       command.TranscriptFile = PathFromText(value(arg));
+    } else if (arg == L"--progress") {
+      o.ProgressOnStderr = true;
     } else if (arg == L"--result") {
       command.ResultFile = PathFromText(value(arg));
     } else if (arg == L"--panel") {

@@ -7,6 +7,7 @@
 #include "platform/posix/console/VtConsole.h"
 #include "standin/host/FarHost.h"
 #include "standin/host/MessageBox.h"
+#include "standin/host/ProgressLine.h"
 #include "standin/host/ResultLog.h"
 
 const wchar_t* FarHost::GetMsg(const GUID* pluginId, intptr_t msgId) {
@@ -114,6 +115,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
     // A box without buttons stays on the screen and the call returns at once: this is how
     // progress is shown, and the moment keys typed during the operation reach the console.
     FlushDuringOperation();
+    if (FProgressLine)
+      FProgressLine->Show(model.Body);
     DrawMessageBox(FScreen, model);
     ShowTitle(titleText);
     Step(kind + L" without buttons" +
@@ -132,6 +135,8 @@ intptr_t FarHost::Message(const GUID*, FARMESSAGEFLAGS flags, const wchar_t* hel
   if (flushed > 0)
     FTranscript.Note(L"host: " + std::to_wstring(flushed) +
                      L" input records typed before the box were flushed");
+  if (FProgressLine)
+    FProgressLine->Clear();
   const ScreenPatch under = FScreen.Save(0, 0, -1, -1);
   const int window = PushWindow([&model](CellScreen& screen) { DrawMessageBox(screen, model); });
   ShowTitle(titleText);

@@ -100,7 +100,11 @@ void InstallHandlers() {
     struct sigaction action {};
     action.sa_sigaction = OnEndingSignal;
     action.sa_flags = SA_SIGINFO;
+    // A second ending signal (a closed terminal sends SIGHUP, a script ending then sends SIGTERM)
+    // waits until the folders are gone: run at once, it would end the process half-way.
     sigemptyset(&action.sa_mask);
+    for (int other : EndingSignals)
+      sigaddset(&action.sa_mask, other);
     ::sigaction(EndingSignals[i], &action, nullptr);
   }
 }

@@ -76,3 +76,8 @@ void ResultLog::Editor(const std::wstring& title, const std::vector<std::wstring
     Record("text", line);
   FOut.flush();
 }
+
+void ResultLog::MacroValue(const std::wstring& described) {
+  Record("value", described);
+  FOut.flush();
+}

@@ -18,6 +18,8 @@ class HostDialog;
 //   row    TEXT                               (every entry of its list boxes, hidden ones too)
 //   editor TITLE                              (an editor window the plugin opened)
 //   text   TEXT                               (the lines of its file)
+//   value  VALUE                              (each value a macro call received from the
+//                                              plugin, as MacroValues::Describe writes it)
 // Each record is flushed at once, so the file tells what happened even when the run is cut off.
 // It sees only what the host itself was handed through its functions, as the real host would.
 class ResultLog {
@@ -34,6 +36,7 @@ public:
   void Box(bool warning, const std::vector<std::wstring>& body, size_t buttons, intptr_t answer);
   void Dialog(const HostDialog& dialog);
   void Editor(const std::wstring& title, const std::vector<std::wstring>& lines);
+  void MacroValue(const std::wstring& described);
 
 private:
   void Record(const char* kind, const std::wstring& text);

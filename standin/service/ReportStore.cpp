@@ -86,7 +86,10 @@ Json ReadyReport(const FileHashes& hashes, Json scans, std::time_t scanTime) {
   Json report;
   report["scans"] = std::move(scans);
   report["scan_id"] = hashes.Sha256 + "-" + std::to_string(scanTime);
-  report["sha1"] = hashes.Sha1;
+  // A digest the service was not given is left out rather than made up: users compare these
+  // with sha1sum and md5sum.
+  if (!hashes.Sha1.empty())
+    report["sha1"] = hashes.Sha1;
   report["response_code"] = 1;
   report["scan_date"] = ScanDate(scanTime);
   report["permalink"] = Permalink(hashes.Sha256, scanTime);
@@ -94,7 +97,8 @@ Json ReadyReport(const FileHashes& hashes, Json scans, std::time_t scanTime) {
   report["total"] = total;
   report["positives"] = positives;
   report["sha256"] = hashes.Sha256;
-  report["md5"] = hashes.Md5;
+  if (!hashes.Md5.empty())
+    report["md5"] = hashes.Md5;
   return report;
 }
 
@@ -151,8 +155,10 @@ ReportStore::File* ReportStore::FindFile(const std::string& id) {
 ReportStore::File& ReportStore::FileFor(const FileHashes& hashes) {
   File& file = FFiles[hashes.Sha256];
   file.Hashes = hashes;
-  FAliases[hashes.Md5] = hashes.Sha256;
-  FAliases[hashes.Sha1] = hashes.Sha256;
+  if (!hashes.Md5.empty())
+    FAliases[hashes.Md5] = hashes.Sha256;
+  if (!hashes.Sha1.empty())
+    FAliases[hashes.Sha1] = hashes.Sha256;
   return file;
 }
 
@@ -167,12 +173,14 @@ Json ReportStore::StartAnalysis(File& file, Json scans, std::time_t now, SteadyT
 
   Json answer;
   answer["scan_id"] = analysis->ScanId;
-  answer["sha1"] = file.Hashes.Sha1;
+  if (!file.Hashes.Sha1.empty())
+    answer["sha1"] = file.Hashes.Sha1;
   answer["resource"] = file.Hashes.Sha256;
   answer["response_code"] = 1;
   answer["sha256"] = file.Hashes.Sha256;
   answer["permalink"] = analysis->Ready["permalink"];
-  answer["md5"] = file.Hashes.Md5;
+  if (!file.Hashes.Md5.empty())
+    answer["md5"] = file.Hashes.Md5;
   answer["verbose_msg"] = kScanQueued;
   return answer;
 }
@@ -184,9 +192,9 @@ void ReportStore::AddKnown(std::string_view sha256Text, Json report, std::time_t
     throw std::invalid_argument("report of " + std::string(sha256Text) + " lacks \"scans\"");
   const std::string sha256 = Lowercase(sha256Text);
 
-  // Made-up but stable identifiers, so that look-ups by md5 and sha1 work for known files too.
-  FileHashes hashes{sha256, Digest(EVP_sha1(), "known:" + sha256),
-                    Digest(EVP_md5(), "known:" + sha256)};
+  // Only the digests the report gives: the others cannot be computed without the file, and a
+  // made-up one would not match what sha1sum or md5sum says of it.
+  FileHashes hashes{sha256, {}, {}};
   if (report.contains("sha1") && report["sha1"].is_string())
     hashes.Sha1 = Lowercase(report["sha1"].get<std::string>());
   if (report.contains("md5") && report["md5"].is_string())

@@ -93,13 +93,13 @@ TEST(Interrupt, EveryFaultOfTheServiceEndsInABoxThatSaysWhatHappened) {
   const std::vector<TFault> Faults = {
       {"fault-hang", L"Operation too slow", 15s}, // nothing arrives within the wait for data
       {"fault-reset", L"Connection reset", 10s},
-      {"fault-html", L"Incorrect response", 10s},
+      {"fault-html", L"html>\\n<html><head>", 10s}, // what came, escaped
       {"fault-badutf8", L"Invalid character encountered", 10s},
       {"fault-500", L"Unspecified error (500)", 10s},
-      {"fault-302", L"Unspecified error (302)", 10s},
+      {"fault-302", L"redirected the request", 10s},
       {"fault-400", L"Incorrect request", 10s},
       {"fault-huge", L"Incorrect response", 10s},
-      {"fault-empty", L"Incorrect response", 10s},
+      {"fault-empty", L"answered with nothing", 10s},
       {"fault-204", Msg(MThrottled), 10s, L"Esc"},
       {"fault-utf16", L"", 10s, L"Esc"},
       {"fault-chunked", L"", 10s, L"Esc"},

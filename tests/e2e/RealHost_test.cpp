@@ -163,6 +163,8 @@ TEST(RealHost, APrefixChangedInTheOptionsWorksOnTheCommandLineInTheSameSession) 
   EXPECT_TRUE(OldPrefixRefused);
 }
 
+// The macro's values: whether the check reached its report; for a report shown, the engines that
+// detected something and all its engines; each file's outcome as JSON (the verdict a script reads).
 TEST(RealHost, AMacroTellsADetectedACleanAndAMissingFileApart) {
   vt::test::ScratchDir Known;
   const std::string CleanContent = "a sample no engine detects";
@@ -175,19 +177,21 @@ TEST(RealHost, AMacroTellsADetectedACleanAndAMissingFileApart) {
 
   // True, then the engines that detected something and all the engines of the report shown.
   const TRun Reported = Check.Macro({L"s:sample.exe"}, L"Esc", L"sample.exe");
-  EXPECT_NE(Reported.Transcript.find(L"(macro result: b:1 i:2 i:3)"), std::wstring::npos)
+  EXPECT_NE(Reported.Transcript.find(L"(macro result: b:1 i:2 i:3 s:{\"files\":[{\"detected\":2,"),
+            std::wstring::npos)
       << WideToUtf8(Reported.Transcript);
   const TRun Clean = Check.Macro({L"s:clean.exe"}, L"Esc", L"sample.exe");
-  EXPECT_NE(Clean.Transcript.find(L"(macro result: b:1 i:0 i:1)"), std::wstring::npos)
+  EXPECT_NE(Clean.Transcript.find(L"(macro result: b:1 i:0 i:1 s:"), std::wstring::npos)
       << WideToUtf8(Clean.Transcript);
 
   const TRun Missing = Check.Macro({L"s:missing.exe"}, L"Enter", L"sample.exe");
-  EXPECT_NE(Missing.Transcript.find(L"(macro result: false)"), std::wstring::npos)
+  EXPECT_NE(Missing.Transcript.find(L"(macro result: b:0 n: n: s:"), std::wstring::npos)
       << WideToUtf8(Missing.Transcript);
+  EXPECT_NE(Missing.Transcript.find(L"\"verdict\":\"error\""), std::wstring::npos);
 
   Check.Set("ApiKey", "");
   const TRun Refused = Check.Macro({L"s:sample.exe"}, L"Enter", L"sample.exe");
-  EXPECT_NE(Refused.Transcript.find(L"(macro result: false)"), std::wstring::npos)
+  EXPECT_NE(Refused.Transcript.find(L"(macro result: b:0 n: n: s:"), std::wstring::npos)
       << WideToUtf8(Refused.Transcript);
 }
 

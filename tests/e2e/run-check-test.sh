@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/run-check without a terminal, as scripts and CI run it: stdout holds the report's rows and
-# one verdict line per file and nothing else, the exit status tells clean / detected / error, and
-# no temporary folder or process outlives it, however it ends.
+# one verdict line per file (or one JSON document) and nothing else, the exit status tells clean /
+# detected / error, the verdicts are those of the report shown last, several files are one run of
+# the plugin, and no temporary folder or process outlives it, however it ends.
 #   run-check-test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 
@@ -23,17 +24,20 @@ fail() {
   FAILED=1
 }
 
-# A profile of the test's own, with the given API key and waits in seconds (initial, between).
+# A profile of the test's own, with the given API key and waits in seconds (initial, between);
+# requests are not paced unless a test asks for it (--rate).
 profile() {
   local dir="$WORK/profiles/$1"
   mkdir -p "$dir/PluginsData"
   cat >"$dir/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
-{ "keys": {}, "values": { "ApiKey": { "string": "$2" },
+{ "keys": {}, "values": { "ApiKey": { "string": "$2" }, "RequestsPerMinute": { "qword": 0 },
   "InitialScanTime": { "qword": $3 }, "DelayBetweenReportChecks": { "qword": $4 } } }
 JSON
   echo "$dir"
 }
 QUICK="$(profile quick stand-in-demo-key 0 0)"
+# A rescan remembers its report for later runs over several files: it has a profile of its own.
+RESCAN="$(profile rescan stand-in-demo-key 0 0)"
 FAULTY="$(profile faulty fault-500 0 0)"
 SLOW="$(profile slow stand-in-demo-key 60 0)"
 
@@ -106,23 +110,131 @@ expect "service error: exit status" 2 "$STATUS"
 expect "service error: lines" 1 "$(wc -l <<<"$OUT")"
 left_over "service error"
 
-run "$QUICK" missing.bin empty.txt .
+run "$QUICK" missing.bin empty.txt
 expect "bad files: stdout" "missing.bin: error: no such file
-
-empty.txt: error: the file is empty: there is nothing to check
-
-.: error: a folder, not a file" "$OUT"
+empty.txt: error: the file is empty: there is nothing to check" "$OUT"
 expect "bad files: exit status" 2 "$STATUS"
 left_over "bad files"
 
-# Several files: one block each, the worst status wins.
-run "$QUICK" sample.com unknown.bin
-expect "two files: exit status" 1 "$STATUS"
-expect "two files: first block" "$SAMPLE_TABLE
+# The verdict is the report shown last, whatever the person pressed before: F4 shows the first
+# report as text, F5 has the file uploaded again for a new one (63 of 70 engines), in either order.
+for keys in "F4 Esc F5 Esc" "F5 F4 Esc Esc"; do
+  VT_CHECK_KEYS="$keys" run "$RESCAN" sample.com
+  expect "$keys: verdict" "sample.com: detected by 63 of 70 engines" "$(tail -n 1 <<<"$OUT")"
+  expect "$keys: the new report's rows" 71 "$(wc -l <<<"$OUT")"
+  expect "$keys: exit status" 1 "$STATUS"
+done
+left_over "rescan"
+
+# Several files, a folder or a mask: one run of the plugin over all of them (one results list), a
+# verdict line each in the order given, the worst status; --rate paces the run's requests.
+head -c 3000 /dev/urandom >one.bin
+head -c 3001 /dev/urandom >two.bin
+head -c 3002 /dev/urandom >three.bin
+SETTINGS="$QUICK/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json"
+cp "$SETTINGS" "$WORK/settings-before"
+started=$SECONDS
+run "$QUICK" --rate 60 --progress --transcript="$WORK/run.txt" one.bin two.bin three.bin
+took=$((SECONDS - started))
+expect "three files: stdout" "one.bin: clean, detected by 0 of 70 engines
+two.bin: clean, detected by 0 of 70 engines
+three.bin: clean, detected by 0 of 70 engines" "$OUT"
+expect "three files: exit status" 0 "$STATUS"
+expect "three files: plugin calls" 1 "$(grep -c '^=== macro call: ' "$WORK/run.txt")"
+grep -q '^=== macro call: s:.*/one\.bin s:.*/two\.bin s:.*/three\.bin ===$' "$WORK/run.txt" ||
+  fail "three files: not one call naming the three: $(grep '^=== macro call' "$WORK/run.txt")"
+grep -q 'Files: 3, detected: 0, clean: 3, other: 0' "$WORK/run.txt" || fail "three files: no results list"
+# Three look-ups, three uploads and at least three polls, a second apart at 60 a minute.
+grep -q 'Next request allowed in 1 s' <<<"$ERR" || fail "three files: no pacing in the progress: $ERR"
+grep -q '^Uploading unknown files (3 of 3)\.\.\. - three\.bin' <<<"$ERR" ||
+  fail "three files: no phase and file in the progress: $ERR"
+((took >= 6)) || fail "three files: nine paced requests took $took s"
+cmp -s "$SETTINGS" "$WORK/settings-before" || fail "three files: --rate changed the stored settings"
+left_over "three files"
+
+mkdir -p folder/sub
+cp sample.com folder/
+cp unknown.bin folder/sub/
+run "$QUICK" folder "*.com" empty.txt
+expect "folder and mask: stdout" "folder/sample.com: detected by 2 of 3 engines
+folder/sub/unknown.bin: clean, detected by 0 of 70 engines
 sample.com: detected by 2 of 3 engines
--" "$(head -n 5 <<<"$OUT" | sed '5s/^$/-/')"
-expect "two files: last line" "unknown.bin: clean, detected by 0 of 70 engines" "$(tail -n 1 <<<"$OUT")"
-left_over "two files"
+empty.txt: error: the file is empty: there is nothing to check" "$OUT"
+expect "folder and mask: exit status" 2 "$STATUS"
+left_over "folder and mask"
+
+# For programs: one JSON document with every file's facts, read back here by a JSON reader; the
+# verdict lines alone with --quiet.
+run "$QUICK" --json sample.com unknown.bin missing.bin
+expect "json: exit status" 2 "$STATUS"
+expect "json: stderr" "" "$ERR"
+SAMPLE_SHA256="$(sha256sum sample.com | cut -d' ' -f1)"
+UNKNOWN_SHA256="$(sha256sum unknown.bin | cut -d' ' -f1)"
+PAGE=https://www.virustotal.com/gui/file
+expect "json: facts" "2
+3
+$PWD/sample.com $SAMPLE_SHA256 detected 2 3 $PAGE/$SAMPLE_SHA256 2026-12-01 10:20:30 3 -
+$PWD/unknown.bin $UNKNOWN_SHA256 clean 0 70 $PAGE/$UNKNOWN_SHA256 yes 70 -
+missing.bin - error - - - - - no such file" "$(jq -r '.status, (.files | length), (.files[] |
+  [.path, .sha256, .verdict, .detected, .engines, .link,
+   (if .verdict == "clean" then (.scan_date | test("^[0-9]{4}-[0-9]{2}-[0-9]{2} ") | if . then "yes" else "no" end)
+    else .scan_date end), (if .results then (.results | length) else null end), .error.message] | map(. // "-" | tostring) | join(" "))' \
+  <<<"$OUT" 2>&1)"
+expect "json: the sample's engines" "Alpha AV|1.2|malicious|Trojan.Generic
+Gamma||malicious|Malware.X
+beta scan|7|undetected|null" \
+  "$(jq -r '.files[0].results | sort_by(.engine) | .[] |
+    [.engine, .version, .category, (.result | tostring)] | join("|")' <<<"$OUT" 2>&1)"
+run "$QUICK" --quiet sample.com unknown.bin
+expect "quiet: stdout" "sample.com: detected by 2 of 3 engines
+unknown.bin: clean, detected by 0 of 70 engines" "$OUT"
+left_over "json"
+
+# A reader that stops early: the check ends quietly with the status of what it checked, never
+# 141, and still leaves nothing behind.
+set +e
+VT_CHECK_PROFILE="$QUICK" "$RUN_CHECK" check sample.com unknown.bin 2>"$WORK/err" </dev/null |
+  head -n 1 >"$WORK/out"
+statuses=("${PIPESTATUS[@]}")
+set -e
+expect "closed pipe: what was read" "sample.com: detected by 2 of 3 engines" "$(cat "$WORK/out")"
+expect "closed pipe: exit status" 1 "${statuses[0]}"
+expect "closed pipe: stderr" "" "$(cat "$WORK/err")"
+left_over "closed pipe"
+
+# A hash where a file is expected: its report when the service knows it (by SHA-256, and by the
+# MD5 and SHA-1 that md5sum and sha1sum give), "not known" otherwise; F5 says why no rescan.
+run "$QUICK" "$SAMPLE_SHA256"
+expect "known hash: stdout" "$SAMPLE_TABLE
+$SAMPLE_SHA256: detected by 2 of 3 engines" "$OUT"
+expect "known hash: exit status" 1 "$STATUS"
+for sum in md5sum sha1sum; do
+  digest="$($sum sample.com | cut -d' ' -f1)"
+  run "$QUICK" --quiet "$digest"
+  expect "$sum: stdout" "$digest: detected by 2 of 3 engines" "$OUT"
+done
+UNKNOWN_HASH=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
+VT_CHECK_KEYS="F5 Esc Esc" run "$QUICK" --transcript="$WORK/hash.txt" "$UNKNOWN_HASH" "$SAMPLE_SHA256"
+expect "unknown hash: stdout" "$UNKNOWN_HASH: not known to the service
+
+$SAMPLE_TABLE
+$SAMPLE_SHA256: detected by 2 of 3 engines" "$OUT"
+expect "unknown hash: exit status" 2 "$STATUS"
+grep -q 'looked up by its hash, so there is no file here' "$WORK/hash.txt" ||
+  fail "hash: F5 does not say why there is no rescan"
+# F6 copies the SHA-256 and F3, with no browser to start, gives the address: both are said where a
+# person at the terminal sees them, the command line's row.
+VT_CHECK_KEYS="F6 F3 Esc" DISPLAY= WAYLAND_DISPLAY= \
+  run "$QUICK" --quiet --transcript="$WORK/notes.txt" sample.com
+grep -q "> Copied: $SAMPLE_SHA256 *\$" "$WORK/notes.txt" || fail "notes: no copy shown"
+grep -q "^Open in a browser: https://www.virustotal.com/gui/file/$SAMPLE_SHA256 *\$" "$WORK/notes.txt" ||
+  fail "notes: no address shown"
+# A file whose name looks like a hash is a file.
+cp sample.com "$UNKNOWN_HASH"
+run "$QUICK" --quiet "$UNKNOWN_HASH"
+expect "file named like a hash" "$UNKNOWN_HASH: detected by 2 of 3 engines" "$OUT"
+rm "$UNKNOWN_HASH"
+left_over "hash"
 
 # The screens only when asked for, here in Russian into a file; stdout stays the same.
 run "$QUICK" --lang Russian --transcript="$WORK/transcript.txt" sample.com
@@ -135,6 +247,21 @@ expect "unknown language: exit status" 2 "$STATUS"
 [[ -z "$OUT" && "$ERR" == *Klingon* ]] || fail "unknown language: stdout \"$OUT\", stderr \"$ERR\""
 left_over "transcript"
 
+# Every command of ./vt answers --help with words only: with the build and package tools standing
+# in as programs that leave a mark, none of them runs.
+mkdir -p "$WORK/stubs"
+for tool in cmake make ctest dpkg-query apt-get sudo zip; do
+  printf '#!/bin/sh\ntouch "%s/ran-%s"\nexit 1\n' "$WORK" "$tool" >"$WORK/stubs/$tool"
+  chmod +x "$WORK/stubs/$tool"
+done
+for command in setup build test fuzz check configure package bench; do
+  help_status=0
+  help_text="$(PATH="$WORK/stubs:$PATH" "$ROOT/vt" "$command" --help 2>&1)" || help_status=$?
+  expect "vt $command --help: exit status" 0 "$help_status"
+  [[ "$help_text" == Usage:* ]] || fail "vt $command --help: $help_text"
+done
+expect "--help ran nothing" "" "$(cd "$WORK" && ls -d ran-* 2>/dev/null || true)"
+
 # The live profile is a profile of its own: without a key it says how to set one, and sends nothing.
 VT_CHECK_LIVE_PROFILE="$WORK/profiles/live" run "$QUICK" --live sample.com
 expect "live without a key: exit status" 2 "$STATUS"
@@ -144,7 +271,8 @@ left_over "live without a key"
 
 # Ended from outside during the wait after an upload: SIGTERM to run-check alone, and SIGHUP to
 # its whole process group as a closed terminal sends it.
-for how in TERM HUP; do
+# Two SIGHUPs a tenth of a second apart, as a closed terminal may send them, end it as cleanly.
+for how in TERM HUP HUP2; do
   VT_CHECK_PROFILE="$SLOW" setsid "$RUN_CHECK" check unknown.bin >/dev/null 2>&1 </dev/null &
   pid=$!
   for ((i = 0; i < 100; i++)); do
@@ -153,7 +281,11 @@ for how in TERM HUP; do
   done
   compgen -G "$TMPDIR/farhost-*" >/dev/null || fail "$how: the host never started"
   sleep 0.5
-  if [[ "$how" == TERM ]]; then kill -TERM "$pid"; else kill -HUP -- "-$pid"; fi
+  case "$how" in
+    TERM) kill -TERM "$pid" ;;
+    HUP) kill -HUP -- "-$pid" ;;
+    HUP2) kill -HUP -- "-$pid"; sleep 0.1; kill -HUP -- "-$pid" 2>/dev/null || true ;;
+  esac
   status=0
   wait "$pid" || status=$?
   ((status > 128)) || fail "$how: run-check ended with status $status"

@@ -217,9 +217,10 @@ case "$scenario" in
     ;;
   upload)
     # The progress lines in order after the look-up, then the report; a wait of 0 after the
-    # upload is none, so no waiting line comes between the upload and the polls.
+    # upload is none, so no waiting line comes between the upload and the polls (a wait's lines
+    # also count its seconds down).
     order="$(grep -F -e "$(msg 13)" -e "$(msg 15)" -e "$(msg 16)" "$work/transcript.txt" |
-      sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' | uniq | tr '\n' '|')"
+      sed -e 's/^[^A-Za-z]*//' -e 's/ *║.*$//' -e 's/ ([0-9]* s left)$//' | uniq | tr '\n' '|')"
     expect "the steps" "$(msg 16)|$(msg 13)|$(msg 16)|" "$order"
     expect "the report dialog" "Detected " "$(screen ': dialog')"
     expect_count "uploads" 1 "$(requests /vtapi/v2/file/scan)"

@@ -10,6 +10,7 @@ namespace {
 
 struct ConsoleState {
   std::mutex Lock;
+  void (*NoteHandler)(const wchar_t*) = nullptr;
   std::condition_variable InputArrived;
   std::wstring Title;
   std::deque<INPUT_RECORD> Input;
@@ -81,5 +82,22 @@ void VtConsoleClearInput(void) {
   auto& state = State();
   std::lock_guard lock(state.Lock);
   state.Input.clear();
+}
+
+void VtConsoleNote(const wchar_t* text) {
+  auto& state = State();
+  void (*handler)(const wchar_t*) = nullptr;
+  {
+    std::lock_guard lock(state.Lock);
+    handler = state.NoteHandler;
+  }
+  if (handler != nullptr)
+    handler(text ? text : L"");
+}
+
+void VtConsoleSetNoteHandler(void (*handler)(const wchar_t* text)) {
+  auto& state = State();
+  std::lock_guard lock(state.Lock);
+  state.NoteHandler = handler;
 }
 }

@@ -29,4 +29,10 @@ VTCONSOLE_API int VtConsoleReadInput(INPUT_RECORD* record, int wait);
 VTCONSOLE_API void VtConsoleWriteInput(const INPUT_RECORD* records, size_t count);
 // Drops every waiting record.
 VTCONSOLE_API void VtConsoleClearInput(void);
+// A one-line note for the person at the console (an address the system could not open): handed
+// to the handler the host set, or dropped when there is none. The handler runs on the caller's
+// thread, as a console write would.
+VTCONSOLE_API void VtConsoleNote(const wchar_t* text);
+// Sets (or with null clears) the handler of notes.
+VTCONSOLE_API void VtConsoleSetNoteHandler(void (*handler)(const wchar_t* text));
 }

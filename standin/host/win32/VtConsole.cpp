@@ -54,3 +54,8 @@ void VtConsoleClearInput(void) {
   FlushConsoleInputBuffer(Input());
 }
 }
+
+// The DLL opens addresses with the shell itself on Windows: no note reaches the host this way.
+void VtConsoleNote(const wchar_t*) {}
+
+void VtConsoleSetNoteHandler(void (*)(const wchar_t*)) {}

@@ -103,6 +103,11 @@ const std::map<int, std::string> Arguments = {
     {MWaitedTooLong, "d"},
     {MServiceTooLargeFramed, "sdd"},
     {MBatchUploadTotal, "s"},
+    {MWaitSecondsLeft, "sd"},
+    {MAnswerNotAReport, "s"},
+    {MAnswerRedirected, "d"},
+    {MAnswerServiceSaid, "ds"},
+    {MAnswerStatus, "d"},
 };
 
 // The message as shown with the widest arguments it meets: a 64-bit size limit, the counts of
@@ -203,6 +208,8 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
         Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
         Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed)
+        Number == MHashNotKnown || Number == MRescanNeedsFile || Number == MAnswerNotAReport ||
+        Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);

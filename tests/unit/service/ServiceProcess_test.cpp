@@ -144,14 +144,15 @@ TEST(ServiceProcess, ServesAKnownReportByEachOfItsIdentifiers) {
   EXPECT_TRUE(report["scans"]["Two"]["result"].is_null());
   EXPECT_EQ(report["positives"], 1);
   EXPECT_EQ(report["total"], 2);
-  EXPECT_TRUE(std::regex_match(report["sha1"].get<std::string>(), std::regex("[0-9a-f]{40}")));
+  // A digest the known report does not give is left out, never made up (users compare them
+  // with sha1sum).
+  EXPECT_FALSE(report.contains("sha1"));
   EXPECT_EQ(report["scan_id"], sha256 + "-1391447109");
   EXPECT_NE(report["permalink"].get<std::string>().find(sha256), std::string::npos);
 
   // The same report by md5 (any case) and by scan_id; the resource is echoed as asked.
   for (const std::string& id :
-       {std::string("0123456789abcdef0123456789ABCDEF"), report["sha1"].get<std::string>(),
-        report["scan_id"].get<std::string>()}) {
+       {std::string("0123456789abcdef0123456789ABCDEF"), report["scan_id"].get<std::string>()}) {
     Json again = Report(service, id).Document();
     EXPECT_EQ(again["sha256"], sha256) << id;
     EXPECT_EQ(again["resource"], id);
