@@ -1,5 +1,5 @@
 // libFuzzer target: any size-limit text gives a byte count that is never negative, or one of the
-// three size messages with a position inside the text.
+// three size messages with a position inside the text, or the message for an empty text.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int64_t Bytes = TOptions::ParseFileSize(Text, Error);
   if (Bytes < 0)
     std::abort();
-  if (Error.Message >= 0) {
+  // Nothing typed (blanks only) is its own refusal, with no position to point at.
+  if (Error.Message == MSizeEmpty) {
+    if (Error.Position != 0)
+      std::abort();
+  } else if (Error.Message >= 0) {
     if (Error.Message != MSizeDigitMisplaced && Error.Message != MSizeUnitMisplaced &&
         Error.Message != MSizeInvalidChar)
       std::abort();
