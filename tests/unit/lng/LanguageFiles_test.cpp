@@ -207,7 +207,7 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
     // Sentences the message box wraps at its blanks to the window's width (long by nature).
     if (Number == MOptUploadPrivacy || Number == MServiceTooLarge || Number == MKeyRefused ||
         Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
-        Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed)
+        Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed ||
         Number == MHashNotKnown || Number == MRescanNeedsFile || Number == MAnswerNotAReport ||
         Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus)
       continue;
