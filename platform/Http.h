@@ -53,6 +53,8 @@ struct THttpResult {
   int ErrorCode = 0; // the transport's own code; 0 when it gave none
   std::wstring Error;
   bool TooLarge = false; // not completed: the body exceeded MaxResponseBytes
+  // Where a redirection (3xx) pointed, as the answer named it; never followed.
+  std::string Location;
 };
 
 // What the requests of one run share: the connections kept open between them (to the same host,

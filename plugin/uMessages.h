@@ -142,6 +142,7 @@ enum TMessage : int {
   MAnswerRedirected = 137,  // %d the HTTP status of a redirection
   MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
   MAnswerStatus = 139,      // %d an HTTP status the interface does not list
+  MAnswerRedirectedTo = 140, // %d the HTTP status of a redirection, %s the address it named
 };
 
-inline constexpr int MessageCount = 140;
+inline constexpr int MessageCount = 141;

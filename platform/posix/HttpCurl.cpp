@@ -311,6 +311,11 @@ THttpResult THttpSession::Perform(const THttpRequest& Request) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   result.Completed = true;
   result.Status = static_cast<int>(status);
+  if (status >= 300 && status <= 399) {
+    const char* location = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+      result.Location = location;
+  }
   result.Body = std::move(transfer.Body);
   return result;
 }

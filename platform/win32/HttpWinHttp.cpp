@@ -471,6 +471,20 @@ THttpResult RunExchange(TExchange& exchange) {
     return Failed(ERROR_WINHTTP_CONNECTION_ERROR);
   result.Completed = true;
   result.Status = static_cast<int>(status);
+  if (status >= 300 && status <= 399) {
+    // Where the redirection pointed, for the caller to name; redirections are never followed.
+    DWORD bytes = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, nullptr,
+                        &bytes, WINHTTP_NO_HEADER_INDEX);
+    if (bytes > 0 && bytes <= 64 * 1024) {
+      std::wstring location(bytes / sizeof(wchar_t) + 1, L'\0');
+      if (WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX,
+                              location.data(), &bytes, WINHTTP_NO_HEADER_INDEX)) {
+        location.resize(bytes / sizeof(wchar_t));
+        result.Location = WideToUtf8(location);
+      }
+    }
+  }
   return result;
 }
 

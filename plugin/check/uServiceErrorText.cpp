@@ -30,14 +30,25 @@ std::wstring EscapedBytes(const std::string& Bytes) {
   return Text;
 }
 
+namespace {
+// The longest part of a redirection's address a box shows.
+constexpr std::size_t RedirectShown = 200;
+} // namespace
+
 std::wstring ServiceErrorText(const std::exception& E) {
   if (const auto* NotAReport = dynamic_cast<const EVirusTotalNotAReportError*>(&E))
     return NotAReport->Start.empty() ? TFarModule::GetMessageText(MAnswerEmpty)
                                      : FormatText(TFarModule::GetMessageText(MAnswerNotAReport),
                                                   EscapedBytes(NotAReport->Start));
   if (const auto* Status = dynamic_cast<const EVirusTotalStatusError*>(&E)) {
-    if (Status->Status >= 300 && Status->Status <= 399)
+    if (Status->Status >= 300 && Status->Status <= 399) {
+      // The address comes from the answer: shown escaped and cut, never followed.
+      if (!Status->Location.empty())
+        return FormatText(TFarModule::GetMessageText(MAnswerRedirectedTo), Status->Status,
+                          EscapedBytes(Status->Location.substr(0, RedirectShown)) +
+                              (Status->Location.size() > RedirectShown ? L"..." : L""));
       return FormatText(TFarModule::GetMessageText(MAnswerRedirected), Status->Status);
+    }
     if (!Status->ServiceMessage.empty())
       return FormatText(TFarModule::GetMessageText(MAnswerServiceSaid), Status->Status,
                         Status->ServiceMessage);

@@ -106,9 +106,11 @@ public:
 // a status the interface does not list); the service's own error message when it sent one.
 class EVirusTotalStatusError : public EVirusTotalError {
 public:
-  EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage);
+  EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage, std::string ALocation = {});
   int Status;
   std::wstring ServiceMessage;
+  // Where a redirection pointed (not followed), as the answer named it.
+  std::string Location;
 };
 
 class IVirusTotal;

@@ -62,9 +62,10 @@ void TVirusTotalEndpoint::Apply(THttpRequest& Request) const {
   Request.MaxResponseBytes = MaxResponseBytes;
 }
 
-EVirusTotalStatusError::EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage)
+EVirusTotalStatusError::EVirusTotalStatusError(int AStatus, std::wstring AServiceMessage,
+                                               std::string ALocation)
     : EVirusTotalError(FormatText(L"Unspecified error (%d)", AStatus)), Status(AStatus),
-      ServiceMessage(std::move(AServiceMessage)) {}
+      ServiceMessage(std::move(AServiceMessage)), Location(std::move(ALocation)) {}
 
 namespace {
 
@@ -193,7 +194,7 @@ THttpResult TVirusTotal::Exchange(const std::string& Url, std::optional<THttpBod
   default:
     if (result.Status >= 500 && result.Status <= 599)
       throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
-    throw EVirusTotalStatusError(result.Status, L"");
+    throw EVirusTotalStatusError(result.Status, L"", result.Location);
   }
   return result;
 }

@@ -181,6 +181,6 @@ TVirusTotalV3::TAnswer TVirusTotalV3::Execute(const std::string& Method, const s
   default:
     if (result.Status >= 500 && result.Status <= 599)
       throw EVirusTotalUnavailableError(FormatText(L"Unspecified error (%d)", result.Status));
-    throw EVirusTotalStatusError(result.Status, ErrorText(result.Body, L""));
+    throw EVirusTotalStatusError(result.Status, ErrorText(result.Body, L""), result.Location);
   }
 }

@@ -96,7 +96,7 @@ TEST(Interrupt, EveryFaultOfTheServiceEndsInABoxThatSaysWhatHappened) {
       {"fault-html", L"html>\\n<html><head>", 10s}, // what came, escaped
       {"fault-badutf8", L"Invalid character encountered", 10s},
       {"fault-500", L"Unspecified error (500)", 10s},
-      {"fault-302", L"redirected the request", 10s},
+      {"fault-302", L"/vtapi/v2/moved", 10s}, // where it pointed, named, not followed
       {"fault-400", L"Incorrect request", 10s},
       {"fault-huge", L"Incorrect response", 10s},
       {"fault-empty", L"answered with nothing", 10s},

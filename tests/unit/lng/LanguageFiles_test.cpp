@@ -106,6 +106,7 @@ const std::map<int, std::string> Arguments = {
     {MWaitSecondsLeft, "sd"},
     {MAnswerNotAReport, "s"},
     {MAnswerRedirected, "d"},
+    {MAnswerRedirectedTo, "ds"},
     {MAnswerServiceSaid, "ds"},
     {MAnswerStatus, "d"},
 };
@@ -209,7 +210,8 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
         Number == MRescanNeedsPrivateKey || Number == MUploadPrivacy || Number == MFileChanged ||
         Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed ||
         Number == MHashNotKnown || Number == MRescanNeedsFile || Number == MAnswerNotAReport ||
-        Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus)
+        Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus ||
+        Number == MAnswerRedirectedTo)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);
