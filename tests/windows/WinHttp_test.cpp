@@ -166,6 +166,9 @@ TEST_F(WinHttp, ReturnsEveryStatusAsItIsAndFollowsNoRedirection) {
     const THttpResult result = HttpPerform(Get(c.Key, "abc"));
     ASSERT_TRUE(result.Completed) << c.Key << " " << Describe(result);
     EXPECT_EQ(result.Status, c.Status) << c.Key;
+    // A redirection names where it pointed, for the error the user sees; no other answer does.
+    EXPECT_EQ(result.Location.find("/vtapi/v2/moved") != std::string::npos, c.Status == 302)
+        << c.Key << " " << result.Location;
   }
   EXPECT_TRUE(CapturedWith("/vtapi/v2/moved").empty()) << "the redirection was followed";
 }
