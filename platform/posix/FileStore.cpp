@@ -12,16 +12,9 @@
 
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "platform/posix/FileDescriptor.h"
 
 namespace {
-
-struct TFd {
-  int Fd = -1;
-  ~TFd() {
-    if (Fd >= 0)
-      ::close(Fd);
-  }
-};
 
 struct TDirCloser {
   void operator()(DIR* Dir) const { ::closedir(Dir); }
@@ -55,24 +48,7 @@ bool EnsureFolder(const std::wstring& Folder) {
 
 bool ReadWholeFile(const std::wstring& Path, std::string& Bytes, std::size_t MaxBytes) {
   TFd File{::open(WideToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC)};
-  struct stat St {};
-  if (File.Fd < 0 || ::fstat(File.Fd, &St) != 0 || !S_ISREG(St.st_mode) ||
-      static_cast<std::size_t>(St.st_size) > MaxBytes)
-    return false;
-  Bytes.clear();
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t Got = ::read(File.Fd, Buffer, sizeof Buffer);
-    if (Got < 0 && errno == EINTR)
-      continue;
-    if (Got < 0)
-      return false;
-    if (Got == 0)
-      return true;
-    if (Bytes.size() + static_cast<std::size_t>(Got) > MaxBytes)
-      return false;
-    Bytes.append(Buffer, static_cast<std::size_t>(Got));
-  }
+  return ReadRegularFile(File.Fd, Bytes, MaxBytes);
 }
 
 void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes,

@@ -11,6 +11,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Text.h"
+#include "platform/posix/FileDescriptor.h"
 
 struct TPrivateFolder::THandle {
   int Fd = -1;
@@ -21,14 +22,6 @@ struct TPrivateFolder::THandle {
 };
 
 namespace {
-
-struct TFd {
-  int Fd = -1;
-  ~TFd() {
-    if (Fd >= 0)
-      ::close(Fd);
-  }
-};
 
 [[noreturn]] void Fail(const std::wstring& Path, int Error) {
   throw EOSError(L"Cannot write file \"" + Path + L"\". " + Utf8ToWide(std::strerror(Error)));
@@ -70,24 +63,7 @@ bool TPrivateFolder::Read(const std::wstring& Name, std::string& Bytes,
   // Without O_NONBLOCK a pipe put in the file's place would hold the open until a writer came.
   TFd File{::openat(FHandle->Fd, WideToUtf8(Name).c_str(),
                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-  struct stat St {};
-  if (File.Fd < 0 || ::fstat(File.Fd, &St) != 0 || !S_ISREG(St.st_mode) ||
-      static_cast<std::size_t>(St.st_size) > MaxBytes)
-    return false;
-  Bytes.clear();
-  char Buffer[65536];
-  for (;;) {
-    const ssize_t Got = ::read(File.Fd, Buffer, sizeof Buffer);
-    if (Got < 0 && errno == EINTR)
-      continue;
-    if (Got < 0)
-      return false;
-    if (Got == 0)
-      return true;
-    if (Bytes.size() + static_cast<std::size_t>(Got) > MaxBytes)
-      return false;
-    Bytes.append(Buffer, static_cast<std::size_t>(Got));
-  }
+  return ReadRegularFile(File.Fd, Bytes, MaxBytes);
 }
 
 void TPrivateFolder::Write(const std::wstring& Name, std::string_view Bytes,
