@@ -32,13 +32,7 @@ std::string Hex(EVP_MD_CTX* ctx) {
   unsigned int size = 0;
   if (EVP_DigestFinal_ex(ctx, out, &size) != 1)
     throw std::runtime_error("digest failed");
-  static const char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    text += hex[out[i] >> 4];
-    text += hex[out[i] & 15];
-  }
-  return text;
+  return HexText(out, size);
 }
 
 // The test string is 68 bytes: a block's last 67 go in front of the next, so that one split

@@ -27,13 +27,7 @@ std::string Digest(const EVP_MD* md, std::string_view data) {
   unsigned int size = 0;
   if (EVP_Digest(data.data(), data.size(), out, &size, md, nullptr) != 1)
     throw std::runtime_error("digest failed");
-  static const char hex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    text += hex[out[i] >> 4];
-    text += hex[out[i] & 15];
-  }
-  return text;
+  return HexText(out, size);
 }
 
 std::string Lowercase(std::string_view text) {
@@ -294,4 +288,15 @@ Json ReportStore::Rescan(std::string_view resource, std::time_t now, SteadyTime 
   return StartAnalysis(*file, std::move(scans), now, tick);
 }
 
+std::string HexText(const unsigned char* bytes, size_t size) {
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (size_t i = 0; i < size; ++i) {
+    text += hex[bytes[i] >> 4];
+    text += hex[bytes[i] & 15];
+  }
+  return text;
+}
+
 } // namespace vtservice
+

@@ -75,4 +75,7 @@ private:
   std::map<std::string, std::shared_ptr<Analysis>> FAnalyses; // by scan_id
 };
 
+// Bytes as lowercase hexadecimal text, as the service writes its digests.
+std::string HexText(const unsigned char* bytes, size_t size);
+
 } // namespace vtservice
