@@ -72,11 +72,15 @@ void VirusTotalCheckUploadUrl(const std::string& Url) {
   for (size_t at = pathStart; at < pathEnd;) {
     const size_t next = std::min(Url.find('/', at + 1), pathEnd);
     // Servers that decode before they resolve take "%2e" for a dot as well.
-    std::string segment = Url.substr(at + 1, next - at - 1);
-    std::transform(segment.begin(), segment.end(), segment.begin(),
-                   [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; });
-    for (size_t dot; (dot = segment.find("%2e")) != std::string::npos;)
-      segment.replace(dot, 3, ".");
+    std::string segment;
+    for (size_t i = at + 1; i < next; ++i) {
+      if (Url[i] == '%' && i + 2 < next && Url[i + 1] == '2' && (Url[i + 2] | 0x20) == 'e') {
+        segment += '.';
+        i += 2;
+      } else {
+        segment += Url[i];
+      }
+    }
     if (segment == "." || segment == "..")
       refuse();
     at = next;
