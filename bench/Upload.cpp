@@ -3,7 +3,7 @@
 // `curl -F` sending the same file to the same kind of stand-in endpoint (a v3 upload URL); and
 // whether the upload arrived byte-exact.
 //
-//   build-release/bin/bench_Upload [MiB,MiB,...] [rounds]     (default 32,200 MiB, 3 rounds)
+//   build-release/bin/bench_Upload [MiB,MiB,...] [rounds]     (default 32,200 MiB, 4 rounds)
 //
 // The baseline is the same check of a 1 KiB file. Both go through the v3 interface (a 32 MiB file
 // with its multipart frame is above what one v2 request may carry). Targets for every size: the
@@ -74,7 +74,7 @@ std::vector<size_t> Sizes(const char* Text) {
 int main(int argc, char** argv) {
   using namespace bench;
   const std::vector<size_t> MiBs = Sizes(argc > 1 ? argv[1] : "32,200");
-  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
 
   return RunMeasured([&](const fs::path& Dir) {
     const fs::path Captures = Dir / "capture";
@@ -116,16 +116,39 @@ int main(int argc, char** argv) {
         std::fstream(Large, std::ios::in | std::ios::out | std::ios::binary).write(
             reinterpret_cast<const char*>(&Seed), sizeof Seed);
         ++Seed;
+        // curl sends bytes of its own, the same size: once it sent the check's file, the service
+        // would know it and the check would upload nothing.
+        const fs::path CurlFile = Dir / "curl.bin";
+        fs::copy_file(Large, CurlFile, fs::copy_options::overwrite_existing);
+        std::fstream(CurlFile, std::ios::in | std::ios::out | std::ios::binary).write("curl", 4);
         WarmPageCache(Large);
-        const TChildRun Run = Check("large.bin");
-        Exact = Exact && UploadedExactly(Captures, Large);
-        ClearCaptures();
-        const TChildRun Curl = RunChild({"curl", "-s", "-o", "/dev/null", "--cacert",
-                                         Service.CaFile, "-F", "file=@" + Large.string(),
-                                         UploadUrl(Service)});
+        WarmPageCache(CurlFile);
+        // The stand-in service takes a large request in faster when the one before left its
+        // memory warm: every other round curl goes first, so neither side always has that.
+        const auto Upload = [&] {
+          const TChildRun Run = Check("large.bin");
+          Exact = Exact && UploadedExactly(Captures, Large);
+          ClearCaptures();
+          return Run;
+        };
+        // With the key, as the plugin sends it: without one the service refuses the upload and
+        // skips the work of taking it in, which would flatter curl.
+        const auto CurlUpload = [&] {
+          const TChildRun Run = RunChild({"curl", "-s", "-o", "/dev/null", "--cacert",
+                                          Service.CaFile, "-H", "x-apikey: bench-key", "-F",
+                                          "file=@" + CurlFile.string(), UploadUrl(Service)});
+          ClearCaptures();
+          return Run;
+        };
+        const bool CurlFirst = Round % 2 == 1;
+        const TChildRun First = CurlFirst ? CurlUpload() : Upload();
+        const TChildRun Second = CurlFirst ? Upload() : CurlUpload();
+        const TChildRun& Run = CurlFirst ? Second : First;
+        const TChildRun& Curl = CurlFirst ? First : Second;
         if (Curl.ExitCode != 0)
           throw std::runtime_error("curl -F failed");
         fs::remove(Large);
+        fs::remove(CurlFile);
         Peak.push_back(Run.PeakKiB);
         CheckWall.push_back(Run.Seconds);
         CurlWall.push_back(Curl.Seconds);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint64_t BlockSize = 4194304;
+constexpr std::uint64_t BlockSize = FileReadBlockSize;
 // Blocks the reader may have read ahead of the hasher: enough to ride out a moment
 // without the processor on a busy machine, few enough to keep memory flat.
 constexpr std::uint64_t SpareBlocks = 3;

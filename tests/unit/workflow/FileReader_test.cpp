@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t MiB = 1 << 20;
+constexpr size_t Block = FileReadBlockSize;
 
 // A file whose size says one thing while its reads may deliver another (it changed meanwhile),
 // and whose reads come in uneven pieces as a system's may.
@@ -26,7 +26,7 @@ public:
   void Seek(uint64_t To) override { FPosition = To; }
   size_t Read(void* Target, size_t Count) override {
     const size_t Got =
-        std::min({Count, MiB + 3, Content.size() - std::min<size_t>(FPosition, Content.size())});
+        std::min({Count, Block / 3 + 3, Content.size() - std::min<size_t>(FPosition, Content.size())});
     std::memcpy(Target, Content.data() + FPosition, Got);
     FPosition += Got;
     return Got;
@@ -53,8 +53,8 @@ std::wstring DigestOf(const std::string& Bytes) {
 }
 
 TEST(FileReader, HashesEveryByteOnce) {
-  // Around the 4 MiB block: below, exactly, just past, and several blocks with a short last one.
-  for (const size_t Size : {size_t{1}, 4 * MiB, 4 * MiB + 1, 9 * MiB + 5}) {
+  // Around a block: below, exactly, just past, and several blocks with a short last one.
+  for (const size_t Size : {size_t{1}, Block, Block + 1, 9 * Block + 5}) {
     SCOPED_TRACE(std::to_string(Size));
     TFakeFile File(Pattern(Size), Size);
     TFileData Data;
@@ -64,7 +64,7 @@ TEST(FileReader, HashesEveryByteOnce) {
     EXPECT_EQ(Data.FileSize, Size);
     EXPECT_EQ(Data.Sha256, DigestOf(File.Content));
     std::vector<uint64_t> Expected;
-    for (uint64_t At = 0; At < Size; At += 4 * MiB)
+    for (uint64_t At = 0; At < Size; At += Block)
       Expected.push_back(At);
     EXPECT_EQ(Positions, Expected) << "progress before each block, on the calling thread";
   }
@@ -76,11 +76,11 @@ TEST(FileReader, AFileThatShrinksOrGrowsWhileReadIsRefused) {
     size_t Actual;
     size_t Announced;
   } Cases[] = {
-      {"shrank within the first block", 100, 4 * MiB},
-      {"shrank in a later block", 6 * MiB, 9 * MiB},
-      {"shrank at a block's end", 4 * MiB, 8 * MiB},
-      {"grew by a byte", 4 * MiB + 1, 4 * MiB},
-      {"grew past several blocks", 9 * MiB, 5 * MiB},
+      {"shrank within the first block", 100, Block},
+      {"shrank in a later block", 6 * Block / 4, 9 * Block / 4},
+      {"shrank at a block's end", Block, 2 * Block},
+      {"grew by a byte", Block + 1, Block},
+      {"grew past several blocks", 9 * Block / 4, 5 * Block / 4},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -93,10 +93,10 @@ TEST(FileReader, AFileThatShrinksOrGrowsWhileReadIsRefused) {
 
 TEST(FileReader, AProgressThatRaisesStopsTheReading) {
   struct TCancelled {};
-  TFakeFile File(Pattern(20 * MiB), 20 * MiB);
+  TFakeFile File(Pattern(10 * Block), 10 * Block);
   TFileData Data;
   int Calls = 0;
-  EXPECT_THROW(ReadFileData(File, 20 * MiB, Data,
+  EXPECT_THROW(ReadFileData(File, 10 * Block, Data,
                             [&](uint64_t) {
                               if (++Calls == 2)
                                 throw TCancelled();
@@ -104,7 +104,7 @@ TEST(FileReader, AProgressThatRaisesStopsTheReading) {
                TCancelled);
   EXPECT_EQ(Calls, 2);
   EXPECT_TRUE(Data.Sha256.empty());
-  EXPECT_LE(File.Position(), 16 * MiB) << "nothing read past the blocks that take turns";
+  EXPECT_LE(File.Position(), 4 * Block) << "nothing read past the blocks that take turns";
 }
 
 // What an upload of the file reads: the bytes up to the last piece, which is handed out only
