@@ -1,6 +1,7 @@
 // List items, their collection with the host's list record, and the list box control.
 #include "framework/FarListbox.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -67,13 +68,21 @@ void TFarDialog::TListItems::Clear() {
   Changed();
 }
 
-int64_t TFarDialog::TListItems::RegisterItem(TListItem& Item) {
-  const size_t count = static_cast<size_t>(Count());
-  if (count >= FEntries.size()) {
-    FEntries.resize(FEntries.size() + CapacityStep, FarListItem{});
-    FItemObjects.resize(FEntries.size(), nullptr);
+void TFarDialog::TListItems::Reserve(int64_t ItemCount) {
+  const auto capacity = static_cast<size_t>(std::max<int64_t>(ItemCount, 0));
+  if (capacity > FEntries.size()) {
+    FEntries.resize(capacity, FarListItem{});
+    FItemObjects.resize(capacity, nullptr);
     FFarListRecord.Items = FEntries.data();
   }
+  FOwnedItems.reserve(capacity);
+}
+
+int64_t TFarDialog::TListItems::RegisterItem(TListItem& Item) {
+  const size_t count = static_cast<size_t>(Count());
+  // Growing by a fixed step would copy a long list over and over while it is filled.
+  if (count >= FEntries.size())
+    Reserve(static_cast<int64_t>(std::max(CapacityStep, FEntries.size() * 2)));
   FItemObjects[count] = &Item;
   FFarListRecord.ItemsNumber = count + 1;
   Changed();

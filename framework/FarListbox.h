@@ -24,6 +24,8 @@ public:
   TListItem& Add(const std::wstring& Text);
   void Delete(int64_t Index);
   void Clear();
+  // Takes room for Count items at once, so that adding them moves nothing.
+  void Reserve(int64_t Count);
   // The host's list record: one entry per item, contiguous, as DM_LISTSET expects it.
   FarList& FarListRecord() { return FFarListRecord; }
   const FarList& FarListRecord() const { return FFarListRecord; }
@@ -42,7 +44,8 @@ public:
 private:
   TListbox* FOwner;
   FarList FFarListRecord{};
-  // Same capacity for both, growing by 64; items keep their position, never a pointer here.
+  // Same capacity for both (their size), doubling as it grows; items keep their position, never
+  // a pointer here.
   std::vector<FarListItem> FEntries;
   std::vector<TListItem*> FItemObjects;
   // Ownership of the items made by Add, in creation order.

@@ -313,25 +313,45 @@ void TReportDialog::PrepareRows() {
     return;
   SortReportItems(*Report);
   const int32_t Count = Report->GetCount();
-  std::vector<TRow> Rows;
-  Rows.reserve(static_cast<size_t>(Count));
+  std::vector<const IVirusTotalReportItem*> Items(static_cast<size_t>(Count));
+  // The block for every row's texts is taken once, from what the engine's texts add up to: the
+  // name three times (itself, in the caption, upper-cased), the version, the verdict twice.
+  size_t Room = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    Items[static_cast<size_t>(i)] = Report->GetItem(i);
+    const IVirusTotalReportItem& Item = *Items[static_cast<size_t>(i)];
+    Room += 3 * Item.GetEngine().size() + Item.GetVersion().size() + 1 +
+            2 * std::max<size_t>(Item.GetResult().size(), 24 + Item.GetCategory().size());
+  }
+  std::wstring Text;
+  Text.reserve(Room);
+  std::vector<TRow> Rows(static_cast<size_t>(Count));
+  const auto Append = [&Text](const std::wstring& Value) {
+    if (Text.size() + Value.size() > UINT32_MAX)
+      throw EListError(L"The report's rows are too long to show");
+    const TSpan Span{static_cast<uint32_t>(Text.size()), static_cast<uint32_t>(Value.size())};
+    Text += Value;
+    return Span;
+  };
   int32_t Detected = 0, NoVerdict = 0;
   long long CaptionWidth = 0;
   for (int32_t i = 0; i < Count; ++i) {
-    const IVirusTotalReportItem* Item = Report->GetItem(i);
-    TRow Row;
-    Row.Engine = Item->GetEngine();
-    Row.Verdict = ReportItemVerdict(*Item);
-    Row.Caption = ReportItemCaption(*Item);
-    Row.EngineKey = LocaleUpperCase(Row.Engine);
-    Row.VerdictKey = LocaleUpperCase(Row.Verdict);
-    Row.Detection = Item->GetDetected() && !Item->GetNoVerdict();
-    NoVerdict += Item->GetNoVerdict() ? 1 : 0;
+    const IVirusTotalReportItem& Item = *Items[static_cast<size_t>(i)];
+    TRow& Row = Rows[static_cast<size_t>(i)];
+    const std::wstring Engine = Item.GetEngine();
+    const std::wstring Verdict = ReportItemVerdict(Item);
+    Row.Engine = Append(Engine);
+    Row.Verdict = Append(Verdict);
+    Row.Caption = Append(ReportItemCaption(Item));
+    Row.EngineKey = Append(LocaleUpperCase(Engine));
+    Row.VerdictKey = Append(LocaleUpperCase(Verdict));
+    Row.Detection = Item.GetDetected() && !Item.GetNoVerdict();
+    NoVerdict += Item.GetNoVerdict() ? 1 : 0;
     Detected += Row.Detection ? 1 : 0;
-    CaptionWidth = std::max<long long>(CaptionWidth, static_cast<long long>(Row.Caption.size()));
-    Rows.push_back(std::move(Row));
+    CaptionWidth = std::max<long long>(CaptionWidth, Row.Caption.Size);
   }
   FRows = std::move(Rows);
+  FRowText = std::move(Text);
   FRowsShown = false;
   FRowsReport = Report;
   FDetected = Detected;
@@ -348,7 +368,8 @@ void TReportDialog::RefreshDialogFromReport() {
   const int64_t Current = Rows.ItemIndex();
   const bool HadCurrent =
       FRowsShown && Current >= 0 && Current < static_cast<int64_t>(FRows.size());
-  const std::wstring CurrentEngine = HadCurrent ? FRows[static_cast<size_t>(Current)].Engine : L"";
+  const std::wstring CurrentEngine =
+      HadCurrent ? std::wstring(RowText(FRows[static_cast<size_t>(Current)].Engine)) : L"";
 
   PrepareRows();
   const int32_t Count = static_cast<int32_t>(FRows.size());
@@ -368,15 +389,16 @@ void TReportDialog::RefreshDialogFromReport() {
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
+    Rows.Items().Reserve(Count);
     std::wstring Text;
     for (int32_t i = 0; i < Count; ++i) {
       const TRow& Row = FRows[static_cast<size_t>(i)];
       // The mark, the caption cut or padded to the column, and the verdict.
       Text.assign(Row.Detection ? DetectedMark : PlainMark);
-      Text.append(Row.Caption, 0, CaptionCut);
+      Text.append(RowText(Row.Caption).substr(0, CaptionCut));
       Text.append(CaptionWidth - std::min(CaptionWidth, Text.size() - 2), L' ');
       Text.append(L"  |  ");
-      Text.append(Row.Verdict);
+      Text.append(RowText(Row.Verdict));
       TListItem& Item = Rows.Items().Add(Text);
       if (!ItemMatches(i, Filter)) {
         Item.SetVisible(false);
@@ -384,7 +406,7 @@ void TReportDialog::RefreshDialogFromReport() {
       }
       if (FirstShown < 0)
         FirstShown = i;
-      if (SameEngine < 0 && HadCurrent && Row.Engine == CurrentEngine)
+      if (SameEngine < 0 && HadCurrent && RowText(Row.Engine) == CurrentEngine)
         SameEngine = i;
     }
     FRowsShown = true;
@@ -513,8 +535,8 @@ bool TReportDialog::ItemMatches(int64_t Index, const std::wstring& Filter) {
     FFilterKey = LocaleUpperCase(Filter);
   }
   const TRow& Row = FRows[static_cast<size_t>(Index)];
-  return Row.EngineKey.find(FFilterKey) != std::wstring::npos ||
-         Row.VerdictKey.find(FFilterKey) != std::wstring::npos;
+  return RowText(Row.EngineKey).find(FFilterKey) != std::wstring_view::npos ||
+         RowText(Row.VerdictKey).find(FFilterKey) != std::wstring_view::npos;
 }
 
 std::wstring TReportDialog::RequireSha256() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/FarStandardDialogs.h"
@@ -87,16 +88,25 @@ private:
 
   // What each row shows of its engine: the name, by which the cursor finds its engine again in
   // rebuilt rows, the caption and the verdict text; and the texts as the filter compares them
-  // (upper-cased once per report, not per keystroke).
+  // (upper-cased once per report, not per keystroke). Each is a span of FRowText.
+  struct TSpan {
+    uint32_t At = 0;
+    uint32_t Size = 0;
+  };
   struct TRow {
-    std::wstring Engine;
-    std::wstring Verdict;
-    std::wstring Caption;
-    std::wstring EngineKey;
-    std::wstring VerdictKey;
+    TSpan Engine;
+    TSpan Verdict;
+    TSpan Caption;
+    TSpan EngineKey;
+    TSpan VerdictKey;
     bool Detection = false;
   };
   std::vector<TRow> FRows;
+  // The texts of every row one after another: one block for a report, not five strings a row.
+  std::wstring FRowText;
+  std::wstring_view RowText(TSpan Span) const {
+    return std::wstring_view(FRowText).substr(Span.At, Span.Size);
+  }
   // The report the rows were made from (held, so that no other report can take its address).
   std::shared_ptr<IVirusTotalReport> FRowsReport;
   // The list shows FRows (a rebuilt dialog starts with an empty list).

@@ -74,6 +74,17 @@ TEST(FarListboxTest, ItemsKeepTheirEntriesInStepThroughAddDeleteAndGrowth) {
   for (size_t i = 0; i < 65; ++i)
     EXPECT_EQ(std::wstring(record->Items[i].Text), L"item " + std::to_wstring(i));
   EXPECT_THROW(items.GetItem(65), EListError);
+
+  // Room taken beforehand: filling it moves nothing; growing past it keeps every entry.
+  items.Clear();
+  items.Reserve(300);
+  const FarListItem* reserved = f.List->HostItem().ListItems->Items;
+  f.Fill(300);
+  EXPECT_EQ(f.List->HostItem().ListItems->Items, reserved);
+  f.List->Items().Add(L"one more");
+  ASSERT_EQ(f.List->HostItem().ListItems->ItemsNumber, 301u);
+  EXPECT_EQ(std::wstring(f.List->HostItem().ListItems->Items[299].Text), L"item 299");
+  EXPECT_EQ(std::wstring(f.List->HostItem().ListItems->Items[300].Text), L"one more");
 }
 
 TEST(FarListboxTest, UpdateBlocksSendTheWholeListOnceAtTheEnd) {
