@@ -1,6 +1,7 @@
 // TReportDialog: one row per engine of a service report, a filter, the text view and a rescan.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
