@@ -29,15 +29,20 @@ public:
 // One engine's verdict. Borrowed from its report: never outlives it and is never freed by a holder.
 class IVirusTotalReportItem {
 public:
-  virtual std::wstring GetEngine() const = 0;
-  virtual std::wstring GetVersion() const = 0;
+  // The texts live as long as the item: a report of thousands of engines is read without a copy
+  // of each.
+  virtual const std::wstring& GetEngine() const = 0;
+  virtual const std::wstring& GetVersion() const = 0;
   virtual bool GetDetected() const = 0;
-  virtual std::wstring GetResult() const = 0;
+  virtual const std::wstring& GetResult() const = 0;
   // Days since 1899-12-30 (the fraction is the time of day); 0 means no date.
   virtual double GetUpdate() const = 0;
   // The service's category of the verdict ("malicious", "undetected", "timeout", ...); empty
   // where the service names none (the v2 interface).
-  virtual std::wstring GetCategory() const { return {}; }
+  virtual const std::wstring& GetCategory() const {
+    static const std::wstring None;
+    return None;
+  }
   // The engine gave no verdict (it timed out, failed, or does not handle the file's type): the
   // row is neither a detection nor clean.
   virtual bool GetNoVerdict() const { return false; }

@@ -33,13 +33,13 @@ class TVirusTotalReportItem final : public IVirusTotalReportItem {
 public:
   TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data);
 
-  std::wstring GetEngine() const override { return Engine; }
-  std::wstring GetVersion() const override { return Version; }
+  const std::wstring& GetEngine() const override { return Engine; }
+  const std::wstring& GetVersion() const override { return Version; }
   bool GetDetected() const override { return Detected; }
-  std::wstring GetResult() const override { return Result; }
+  const std::wstring& GetResult() const override { return Result; }
   double GetUpdate() const override { return Update; }
   // Why there is no verdict, where a remembered report kept the v3 category that said so.
-  std::wstring GetCategory() const override { return Category; }
+  const std::wstring& GetCategory() const override { return Category; }
   bool GetNoVerdict() const override { return NoVerdict; }
 
 private:

@@ -17,12 +17,12 @@ public:
   static std::unique_ptr<TVirusTotalV3ReportItem> FromMember(const std::string& Key,
                                                              const nlohmann::json& Data);
 
-  std::wstring GetEngine() const override { return Engine; }
-  std::wstring GetVersion() const override { return Version; }
+  const std::wstring& GetEngine() const override { return Engine; }
+  const std::wstring& GetVersion() const override { return Version; }
   bool GetDetected() const override { return Detected; }
-  std::wstring GetResult() const override { return Result; }
+  const std::wstring& GetResult() const override { return Result; }
   double GetUpdate() const override { return Update; }
-  std::wstring GetCategory() const override { return Category; }
+  const std::wstring& GetCategory() const override { return Category; }
   bool GetNoVerdict() const override { return NoVerdict; }
 
 private:

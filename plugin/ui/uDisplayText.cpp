@@ -14,8 +14,12 @@ bool ChangesLayout(wchar_t C) {
 
 std::wstring DisplayText(const std::wstring& Text) {
   std::wstring Result = Text;
-  for (wchar_t& C : Result)
-    if (ChangesLayout(C))
-      C = L'\xFFFD';
+  DisplayTextInPlace(Result.data(), Result.size());
   return Result;
+}
+
+void DisplayTextInPlace(wchar_t* Text, size_t Size) {
+  for (size_t i = 0; i < Size; ++i)
+    if (ChangesLayout(Text[i]))
+      Text[i] = L'\xFFFD';
 }

@@ -135,27 +135,67 @@ int32_t CountDetected(const IVirusTotalReport& Report) {
   return Detected;
 }
 
-std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
-  std::wstring Caption = Item.GetEngine();
-  if (!Caption.empty()) {
-    const std::wstring Version = Item.GetVersion();
-    if (!Version.empty())
-      Caption += L" " + Version;
+namespace {
+
+// The words a verdict is shown with where the engine names none, read from the language file
+// once for all the rows of a report.
+struct TVerdictWords {
+  std::wstring Detected = TFarModule::GetMessageText(MVerdictDetected);
+  std::wstring Clean = TFarModule::GetMessageText(MVerdictClean);
+  std::wstring None = TFarModule::GetMessageText(MVerdictNone);
+};
+
+// Appends Text as DisplayText shows it.
+void AppendShown(std::wstring& Out, const std::wstring& Text) {
+  const size_t From = Out.size();
+  Out += Text;
+  DisplayTextInPlace(Out.data() + From, Text.size());
+}
+
+void AppendCaption(std::wstring& Out, const IVirusTotalReportItem& Item) {
+  const std::wstring& Engine = Item.GetEngine();
+  AppendShown(Out, Engine);
+  if (!Engine.empty()) {
+    const std::wstring& Version = Item.GetVersion();
+    if (!Version.empty()) {
+      Out += L' ';
+      AppendShown(Out, Version);
+    }
   }
-  return DisplayText(Caption);
+}
+
+void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
+                   const TVerdictWords& Words) {
+  if (Item.GetNoVerdict()) {
+    // The service's category says why ("timeout", "type-unsupported").
+    Out += Words.None;
+    const std::wstring& Why = Item.GetCategory();
+    if (!Why.empty()) {
+      Out += L" (";
+      AppendShown(Out, Why);
+      Out += L')';
+    }
+    return;
+  }
+  const std::wstring& Result = Item.GetResult();
+  if (!Result.empty())
+    AppendShown(Out, Result);
+  else
+    Out += Item.GetDetected() ? Words.Detected : Words.Clean;
+}
+
+} // namespace
+
+std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
+  std::wstring Caption;
+  AppendCaption(Caption, Item);
+  return Caption;
 }
 
 std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item) {
-  const std::wstring Result = DisplayText(Item.GetResult());
-  if (Item.GetNoVerdict()) {
-    // The service's category says why ("timeout", "type-unsupported").
-    const std::wstring None = TFarModule::GetMessageText(MVerdictNone);
-    const std::wstring Why = DisplayText(Item.GetCategory());
-    return Why.empty() ? None : None + L" (" + Why + L")";
-  }
-  if (!Result.empty())
-    return Result;
-  return TFarModule::GetMessageText(Item.GetDetected() ? MVerdictDetected : MVerdictClean);
+  std::wstring Verdict;
+  AppendVerdict(Verdict, Item, TVerdictWords());
+  return Verdict;
 }
 
 std::wstring ReportSha256(const IVirusTotalReport& Report) {
@@ -326,25 +366,28 @@ void TReportDialog::PrepareRows() {
   std::wstring Text;
   Text.reserve(Room);
   std::vector<TRow> Rows(static_cast<size_t>(Count));
-  const auto Append = [&Text](const std::wstring& Value) {
-    if (Text.size() + Value.size() > UINT32_MAX)
+  // The span of what Write appends to the block.
+  const auto Written = [&Text](const auto& Write) {
+    const size_t Start = Text.size();
+    Write();
+    if (Text.size() > UINT32_MAX)
       throw EListError(L"The report's rows are too long to show");
-    const TSpan Span{static_cast<uint32_t>(Text.size()), static_cast<uint32_t>(Value.size())};
-    Text += Value;
-    return Span;
+    return TSpan{static_cast<uint32_t>(Start), static_cast<uint32_t>(Text.size() - Start)};
   };
+  const TVerdictWords Words;
   int32_t Detected = 0, NoVerdict = 0;
   long long CaptionWidth = 0;
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem& Item = *Items[static_cast<size_t>(i)];
     TRow& Row = Rows[static_cast<size_t>(i)];
-    const std::wstring Engine = Item.GetEngine();
-    const std::wstring Verdict = ReportItemVerdict(Item);
-    Row.Engine = Append(Engine);
-    Row.Verdict = Append(Verdict);
-    Row.Caption = Append(ReportItemCaption(Item));
-    Row.EngineKey = Append(LocaleUpperCase(Engine));
-    Row.VerdictKey = Append(LocaleUpperCase(Verdict));
+    const std::wstring& Engine = Item.GetEngine();
+    Row.Engine = Written([&] { Text += Engine; });
+    Row.Verdict = Written([&] { AppendVerdict(Text, Item, Words); });
+    Row.Caption = Written([&] { AppendCaption(Text, Item); });
+    Row.EngineKey = Written([&] { Text += LocaleUpperCase(Engine); });
+    Row.VerdictKey = Written([&] {
+      Text += LocaleUpperCase(std::wstring(Text, Row.Verdict.At, Row.Verdict.Size));
+    });
     Row.Detection = Item.GetDetected() && !Item.GetNoVerdict();
     NoVerdict += Item.GetNoVerdict() ? 1 : 0;
     Detected += Row.Detection ? 1 : 0;

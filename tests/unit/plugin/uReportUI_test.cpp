@@ -20,19 +20,23 @@ namespace {
 
 class TItem final : public IVirusTotalReportItem {
 public:
-  TItem(bool ADetected, std::wstring AResult, std::wstring ANoVerdictCategory = L"-")
-      : Detected(ADetected), Result(std::move(AResult)), Category(std::move(ANoVerdictCategory)) {}
-  std::wstring GetEngine() const override { return L"Engine"; }
-  std::wstring GetVersion() const override { return L"1"; }
-  bool GetDetected() const override { return Detected; }
-  std::wstring GetResult() const override { return Result; }
-  double GetUpdate() const override { return 0; }
   // "-" stands for an engine with a verdict.
-  std::wstring GetCategory() const override { return Category == L"-" ? L"" : Category; }
-  bool GetNoVerdict() const override { return Category != L"-"; }
+  TItem(bool ADetected, std::wstring AResult, std::wstring ANoVerdictCategory = L"-")
+      : Detected(ADetected), NoVerdict(ANoVerdictCategory != L"-"), Result(std::move(AResult)),
+        Category(NoVerdict ? std::move(ANoVerdictCategory) : L"") {}
+  const std::wstring& GetEngine() const override { return Engine; }
+  const std::wstring& GetVersion() const override { return Version; }
+  bool GetDetected() const override { return Detected; }
+  const std::wstring& GetResult() const override { return Result; }
+  double GetUpdate() const override { return 0; }
+  const std::wstring& GetCategory() const override { return Category; }
+  bool GetNoVerdict() const override { return NoVerdict; }
 
 private:
   bool Detected;
+  bool NoVerdict;
+  std::wstring Engine = L"Engine";
+  std::wstring Version = L"1";
   std::wstring Result;
   std::wstring Category;
 };
