@@ -193,9 +193,12 @@ inline void WarmPageCache(const fs::path& File) {
   }
 }
 
+// The middle value; of an even number of values, the mean of the two in the middle (runs made in
+// alternating order come in pairs, and the upper one alone would always favour one order).
 inline double Median(std::vector<double> Values) {
   std::sort(Values.begin(), Values.end());
-  return Values[Values.size() / 2];
+  const size_t Half = Values.size() / 2;
+  return Values.size() % 2 == 1 ? Values[Half] : (Values[Half - 1] + Values[Half]) / 2;
 }
 
 // Runs Measure in a new folder under the system's temporary one, removed afterwards, and makes
