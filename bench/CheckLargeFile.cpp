@@ -19,24 +19,6 @@
 #include <vector>
 
 #include "CheckSupport.h"
-#include "platform/Sha256.h"
-
-namespace {
-
-// The machine's floor for any check: SHA-256 alone over as many bytes, from memory, with the
-// hashing the plugin uses (one stream: the digest of one file cannot be spread over processors).
-double HashOnlySeconds(std::uint64_t Size) {
-  std::vector<char> Block(4 << 20, '\x5a');
-  const auto Start = std::chrono::steady_clock::now();
-  TSha256 Sha256;
-  for (std::uint64_t Done = 0; Done < Size; Done += Block.size())
-    Sha256.Update(Block.data(),
-                  static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Size - Done)));
-  (void)Sha256.Final();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
   using namespace bench;

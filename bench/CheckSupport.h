@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Sha256.h"
+
 extern char** environ;
 
 namespace bench {
@@ -219,6 +221,19 @@ inline int RunMeasured(const std::function<bool(const fs::path& Dir)>& Measure) 
   std::error_code Ignored;
   fs::remove_all(Dir, Ignored);
   return Met ? 0 : 1;
+}
+
+// The machine's floor for hashing: SHA-256 alone over as many bytes, from memory, with the
+// hashing the plugin uses (one stream: the digest of one file cannot be spread over processors).
+inline double HashOnlySeconds(std::uint64_t Size) {
+  std::vector<char> Block(4 << 20, '\x5a');
+  const auto Start = std::chrono::steady_clock::now();
+  TSha256 Sha256;
+  for (std::uint64_t Done = 0; Done < Size; Done += Block.size())
+    Sha256.Update(Block.data(),
+                  static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Size - Done)));
+  (void)Sha256.Final();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
 inline bool FileContains(const fs::path& File, const std::string& Text) {

@@ -8,7 +8,9 @@
 // The baseline is the same check of a 1 KiB file. Both go through the v3 interface (a 32 MiB file
 // with its multipart frame is above what one v2 request may carry). Targets for every size: the
 // check's peak resident set <= the baseline's + 16 MiB (no copy of the file is held), its
-// processor time <= 2 x curl's, its wall time <= 1.1 x curl's (medians of paired runs).
+// processor time <= 2 x curl's, its wall time <= 1.1 x curl's (medians of paired runs). Beside them,
+// the processor time of the two SHA-256 passes a check makes, measured here, and the ratio they
+// alone would give.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -169,6 +171,12 @@ int main(int argc, char** argv) {
       std::printf("  cpu:  check %.3f s, curl -F %.3f s, median paired ratio %.2f (target <= "
                   "2.00)\n",
                   Median(CheckCpu), Median(CurlCpu), Cpu);
+      // What no change to the client can take away: the file is hashed before the look-up and
+      // again as it is sent, and curl hashes nothing.
+      const double TwoHashes = 2 * HashOnlySeconds(static_cast<std::uint64_t>(MiB) << 20);
+      std::printf("  the two SHA-256 passes of a check alone take %.3f s here: curl's processor "
+                  "time and those make a ratio of %.2f\n",
+                  TwoHashes, (Median(CurlCpu) + TwoHashes) / Median(CurlCpu));
       std::printf("  uploads arrived byte-exact: %s\n", Exact ? "yes" : "NO");
       Met = Met && PeakMiB - BaseMiB <= 16 && Wall <= 1.1 && Cpu <= 2.0 && Exact;
     }
