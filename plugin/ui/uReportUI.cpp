@@ -184,6 +184,15 @@ void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
     Out += Item.GetDetected() ? Words.Detected : Words.Clean;
 }
 
+// The length of what AppendVerdict appends.
+size_t VerdictLength(const IVirusTotalReportItem& Item, const TVerdictWords& Words) {
+  if (Item.GetNoVerdict())
+    return Words.None.size() + (Item.GetCategory().empty() ? 0 : Item.GetCategory().size() + 3);
+  if (!Item.GetResult().empty())
+    return Item.GetResult().size();
+  return (Item.GetDetected() ? Words.Detected : Words.Clean).size();
+}
+
 } // namespace
 
 std::wstring ReportItemCaption(const IVirusTotalReportItem& Item) {
@@ -354,6 +363,7 @@ void TReportDialog::PrepareRows() {
   SortReportItems(*Report);
   const int32_t Count = Report->GetCount();
   std::vector<const IVirusTotalReportItem*> Items(static_cast<size_t>(Count));
+  const TVerdictWords Words;
   // The block for every row's texts is taken once, from what the engine's texts add up to: the
   // name three times (itself, in the caption, upper-cased), the version, the verdict twice.
   size_t Room = 0;
@@ -361,7 +371,7 @@ void TReportDialog::PrepareRows() {
     Items[static_cast<size_t>(i)] = Report->GetItem(i);
     const IVirusTotalReportItem& Item = *Items[static_cast<size_t>(i)];
     Room += 3 * Item.GetEngine().size() + Item.GetVersion().size() + 1 +
-            2 * std::max<size_t>(Item.GetResult().size(), 24 + Item.GetCategory().size());
+            2 * VerdictLength(Item, Words);
   }
   std::wstring Text;
   Text.reserve(Room);
@@ -374,7 +384,6 @@ void TReportDialog::PrepareRows() {
       throw EListError(L"The report's rows are too long to show");
     return TSpan{static_cast<uint32_t>(Start), static_cast<uint32_t>(Text.size() - Start)};
   };
-  const TVerdictWords Words;
   int32_t Detected = 0, NoVerdict = 0;
   long long CaptionWidth = 0;
   for (int32_t i = 0; i < Count; ++i) {
