@@ -5,7 +5,7 @@
 //   build-release/bin/bench_FilterReport [keystrokes] [rounds]   (default 240 keystrokes, 5 rounds)
 //
 // Targets: 10,000 engines open in < 100 ms and filter in < 2 ms per keystroke; 100 engines filter
-// in < 0.5 ms per keystroke.
+// in < 0.5 ms per keystroke. The opening of a report of today's size (70 engines) is shown beside.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -112,8 +112,13 @@ int main(int argc, char** argv) {
   const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
   return RunMeasured([&](const fs::path& Dir) {
+    // The size of a report today: what the rows of the common case add, for comparison.
+    const TFigures Usual = Measure(Dir / "70", 70, 12, Rounds);
     const TFigures Small = Measure(Dir / "100", 100, Keystrokes, Rounds);
     const TFigures Large = Measure(Dir / "10000", 10000, Keystrokes, Rounds);
+    std::printf("70 engines (a report today): the dialog opens in %+.1f ms against one engine "
+                "(within the runs' noise when near 0)\n",
+                Usual.OpenMs - Usual.ServiceMs);
     std::printf("100 engines: %.3f ms per keystroke (target < 0.5 ms)\n", Small.KeyMs);
     // The stand-in service's own time to make and send the larger answer is no part of opening
     // the dialog; the plugin's reading of the answer is.
