@@ -134,12 +134,17 @@ int64_t TVirusTotalResponse::ReadInteger(const char* Name) const {
 
 // ---- TVirusTotalReportItem ---------------------------------------------------------------------
 
-TVirusTotalReportItem::TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data)
-    : Engine(std::move(AEngine)), Version(TextOf(FindMember(Data, "version"))),
-      Detected(VerdictOfV2(Data) == TVerdict::Detected),
-      NoVerdict(VerdictOfV2(Data) == TVerdict::None), Result(TextOf(FindMember(Data, "result"))),
-      Update(ParseUpdateDate(TextOf(FindMember(Data, "update")))),
-      Category(NoVerdict ? TextOf(FindMember(Data, "category")) : std::wstring()) {}
+TVirusTotalReportItem::TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data) {
+  Engine = std::move(AEngine);
+  Version = TextOf(FindMember(Data, "version"));
+  const TVerdict Verdict = VerdictOfV2(Data);
+  Detected = Verdict == TVerdict::Detected;
+  NoVerdict = Verdict == TVerdict::None;
+  Result = TextOf(FindMember(Data, "result"));
+  Update = ParseUpdateDate(TextOf(FindMember(Data, "update")));
+  if (NoVerdict)
+    Category = TextOf(FindMember(Data, "category"));
+}
 
 // ---- TVirusTotalReport -------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/service/uReportItemValues.h"
 #include "plugin/service/uVirusTotal.h"
 
 class TVirusTotalResponse : public virtual IVirusTotalResponse {
@@ -29,27 +30,9 @@ protected:
   TVirusTotalJson Json;
 };
 
-class TVirusTotalReportItem final : public IVirusTotalReportItem {
+class TVirusTotalReportItem final : public TReportItemValues {
 public:
   TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data);
-
-  const std::wstring& GetEngine() const override { return Engine; }
-  const std::wstring& GetVersion() const override { return Version; }
-  bool GetDetected() const override { return Detected; }
-  const std::wstring& GetResult() const override { return Result; }
-  double GetUpdate() const override { return Update; }
-  // Why there is no verdict, where a remembered report kept the v3 category that said so.
-  const std::wstring& GetCategory() const override { return Category; }
-  bool GetNoVerdict() const override { return NoVerdict; }
-
-private:
-  std::wstring Engine;
-  std::wstring Version;
-  bool Detected;
-  bool NoVerdict;
-  std::wstring Result;
-  double Update;
-  std::wstring Category;
 };
 
 class TVirusTotalReport final : public TVirusTotalResponse, public IVirusTotalReport {

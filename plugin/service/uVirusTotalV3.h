@@ -6,33 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "plugin/service/uReportItemValues.h"
 #include "plugin/service/uVirusTotal.h"
 
 // One engine's verdict from a v3 "results" member, read by VerdictOfV3 (uVerdict.h).
-class TVirusTotalV3ReportItem final : public IVirusTotalReportItem {
+class TVirusTotalV3ReportItem final : public TReportItemValues {
 public:
   TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data);
   // The item of the member Key of a results object: the engine named by its "engine_name", or by
   // Key where that is missing or empty.
   static std::unique_ptr<TVirusTotalV3ReportItem> FromMember(const std::string& Key,
                                                              const nlohmann::json& Data);
-
-  const std::wstring& GetEngine() const override { return Engine; }
-  const std::wstring& GetVersion() const override { return Version; }
-  bool GetDetected() const override { return Detected; }
-  const std::wstring& GetResult() const override { return Result; }
-  double GetUpdate() const override { return Update; }
-  const std::wstring& GetCategory() const override { return Category; }
-  bool GetNoVerdict() const override { return NoVerdict; }
-
-private:
-  std::wstring Engine;
-  std::wstring Version;
-  std::wstring Category;
-  bool Detected = false;
-  bool NoVerdict = false;
-  std::wstring Result;
-  double Update = 0;
 };
 
 // A file object (GET /files/{id}), an analysis (GET /analyses/{id}) or "not found" (404).

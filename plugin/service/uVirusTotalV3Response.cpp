@@ -57,10 +57,12 @@ std::wstring VirusTotalV3Permalink(const std::wstring& Sha256) {
 
 // ---- TVirusTotalV3ReportItem -------------------------------------------------------------------
 
-TVirusTotalV3ReportItem::TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data)
-    : Engine(std::move(AEngine)), Version(Text(Member(Data, "engine_version"))),
-      Category(Text(Member(Data, "category"))), Result(Text(Member(Data, "result"))),
-      Update(UpdateDate(Text(Member(Data, "engine_update")))) {
+TVirusTotalV3ReportItem::TVirusTotalV3ReportItem(std::wstring AEngine, const nlohmann::json& Data) {
+  Engine = std::move(AEngine);
+  Version = Text(Member(Data, "engine_version"));
+  Category = Text(Member(Data, "category"));
+  Result = Text(Member(Data, "result"));
+  Update = UpdateDate(Text(Member(Data, "engine_update")));
   const TVerdict Verdict = VerdictOfV3(Member(Data, "category"));
   Detected = Verdict == TVerdict::Detected;
   NoVerdict = Verdict == TVerdict::None;
