@@ -2,10 +2,6 @@
 // that digest, shown as a file's is; with no file there is nothing to upload.
 #include <algorithm>
 
-#include "framework/FarPanel.h"
-#include "platform/FileSystem.h"
-#include "platform/Locale.h"
-#include "plugin/check/uCommandLine.h"
 #include "plugin/check/uHashLookup.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
@@ -19,38 +15,26 @@ bool IsDigestText(const std::wstring& Text) {
   });
 }
 
-bool TPlugin::NamesPanelFile(const std::wstring& Name) {
-  const TFarPanel Panel(true, true);
-  if ((Panel.Flags() & PFLAGS_PLUGIN) == 0 && !Panel.Directory().empty()) {
-    TFileEntry Entry;
-    return FindFileEntry(InPanelFolder(Panel.Directory(), Name), Entry);
-  }
-  for (int i = 0; i < Panel.ItemCount(); ++i)
-    if (LocaleSameText(Panel.Items(i).FileName(), Name))
-      return true;
-  return false;
-}
-
 bool TPlugin::LookUpHash(const std::wstring& Hash) {
-  if (Options().GetApiKey().empty() && !AskForApiKey())
+  TFileCheckScope Check(*this, L"", Hash);
+  if (Options().GetApiKey().empty() && !AskForApiKey()) {
+    EndCheck(TCheckOutcome::Stopped, GetMessageText(MNoApiKey));
     return false;
+  }
   std::wstring Digest = Hash;
   std::transform(Digest.begin(), Digest.end(), Digest.begin(),
                  [](wchar_t Ch) { return Ch >= L'A' && Ch <= L'F' ? Ch - L'A' + L'a' : Ch; });
   std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Digest);
   if (!Report) {
     const std::wstring NotKnown = GetMessageText(MHashNotKnown);
+    EndCheck(TCheckOutcome::NotKnown, NotKnown);
     Message({GetMessageText(MTitle), NotKnown, Hash, GetMessageText(MOK)}, FMSG_NONE, 1);
-    TCheckOutcome Outcome;
-    Outcome.Hash = Hash;
-    Outcome.Kind = TCheckOutcome::NotKnown;
-    Outcome.Message = NotKnown;
-    Outcomes.Add(std::move(Outcome));
     return false;
   }
   // The service's own rescan is the only one there is without the file's bytes.
+  EnterStage(TCheckStage::Shown);
   LastShownReport =
       ShowReport(Hash, Report, nullptr, 0, true, GetMessageText(MRescanNeedsFile));
-  AddReportOutcome(L"", Hash, LastShownReport);
+  Check.Reported(LastShownReport);
   return true;
 }

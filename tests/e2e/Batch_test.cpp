@@ -105,24 +105,27 @@ TEST_F(Batch, UploadPolicyNeverLooksUpOnly) {
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u);
 }
 
-TEST_F(Batch, RequestsKeepToTheRateTheUserSets) {
-  // 60 a minute: a second between requests, a burst the service (61 a minute) would never see.
-  Check.Set("RequestsPerMinute", 60);
+TEST_F(Batch, RequestsWithinTheRateGoAtOnceAndTheNextWaitsForTheWindow) {
+  // Two a minute: the first two look-ups go together; the third waits for the minute to pass,
+  // which the progress says and Esc cuts short (the window itself is proven on a fake clock in
+  // the workflow's unit tests).
+  Check.Set("RequestsPerMinute", 2);
   Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
   Check.Set("UploadPolicy", 2);
-  const TRun Run = Check.Menu(L"", L"Esc");
-  EXPECT_TRUE(Run.Shows(FormatText(Msg(MBatchNextRequest), 1))) << WideToUtf8(Run.Transcript);
+  const std::wstring Waiting = Msg(MBatchNextRequest).substr(0, Msg(MBatchNextRequest).find(L'%'));
+  bool Typed = false;
+  Check.OnStep = [&](const TranscriptStep& Step) {
+    if (!Typed && TRun::StepShows(Step, Waiting)) {
+      Typed = true;
+      TypeEsc();
+    }
+  };
+  const TRun Run = Check.Menu(L"", L"Enter Esc");
+  EXPECT_TRUE(Typed) << WideToUtf8(Run.Transcript);
 
   const std::vector<double> Times = ArrivalTimes(Check);
-  ASSERT_EQ(Times.size(), 3u);
-  for (size_t i = 1; i < Times.size(); ++i)
-    EXPECT_GE(Times[i] - Times[i - 1], 0.95) << "request " << i;
-  for (size_t i = 0; i < Times.size(); ++i) {
-    size_t InWindow = 0;
-    for (size_t j = i; j < Times.size() && Times[j] - Times[i] < 60; ++j)
-      ++InWindow;
-    EXPECT_LE(InWindow, 60u);
-  }
+  ASSERT_EQ(Times.size(), 2u);
+  EXPECT_LT(Times[1] - Times[0], 0.9) << "the second request was held";
 }
 
 TEST_F(Batch, ReportsAreRememberedAndADamagedOneIsAskedForAgain) {
@@ -166,11 +169,13 @@ TEST_F(Batch, SingleFileStillAsksTheServiceAndIsRemembered) {
 }
 
 TEST_F(Batch, EscInTheMiddleKeepsTheFinishedRows) {
-  Check.Set("RequestsPerMinute", 30);
+  // One a minute: the second look-up waits, and Esc comes while it does.
+  Check.Set("RequestsPerMinute", 1);
   Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
+  const std::wstring Waiting = Msg(MBatchNextRequest).substr(0, Msg(MBatchNextRequest).find(L'%'));
   bool Typed = false;
-  Check.OnStep = [&Typed](const TranscriptStep& Step) {
-    if (!Typed && TRun::StepShows(Step, FormatText(Msg(MBatchNextRequest), 2))) {
+  Check.OnStep = [&](const TranscriptStep& Step) {
+    if (!Typed && TRun::StepShows(Step, Waiting)) {
       Typed = true;
       TypeEsc();
     }
