@@ -638,8 +638,7 @@ std::string TReportDialog::ReportText() const {
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
     if (Item->GetDetected())
-      Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " +
-           ReportItemVerdict(*Item));
+      Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " + ReportItemVerdict(*Item));
   }
   Line(Separator);
   // Clean engines by their caption alone; one that gave no verdict says so.

@@ -108,8 +108,8 @@ TEST(Verdicts, TheTallyCountsEachKindOnce) {
       {"v3", V3Results(V3), {1, 1, 2, 3, 7}, 2},
       {"v2", V2(V2Scans), {1, 0, 2, 1, 4}, 1},
       {"v3 all type-unsupported",
-       V3Results({{"A", {{"category", "type-unsupported"}}},
-                  {"B", {{"category", "type-unsupported"}}}}),
+       V3Results(
+           {{"A", {{"category", "type-unsupported"}}}, {"B", {{"category", "type-unsupported"}}}}),
        {0, 0, 0, 2, 2},
        0},
       {"v2 none", V2(json::object()), {0, 0, 0, 0, 0}, 0},
