@@ -96,7 +96,7 @@ HANDLE TPlugin::OpenMacroCall(const OpenMacroInfo* Info) {
   // otherwise); and what became of each file as one JSON text.
   TFarVariant Detected{TFarNull{}}, Engines{TFarNull{}};
   if (Reached && LastShownReport) {
-    Detected = TFarVariant(static_cast<std::int64_t>(CountDetected(*LastShownReport)));
+    Detected = TFarVariant(static_cast<std::int64_t>(LastShownReport->GetTally().Detections()));
     Engines = TFarVariant(static_cast<std::int64_t>(LastShownReport->GetCount()));
   }
   LastShownReport.reset();

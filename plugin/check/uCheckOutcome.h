@@ -28,10 +28,10 @@ public:
   const std::vector<TCheckOutcome>& Items() const { return FOutcomes; }
 
   // One JSON document, UTF-8: {"files": [...]}, a file's members being "path" or "hash",
-  // "sha256", "verdict" ("detected", "clean", "not known", "nothing to check", "not found",
-  // "stopped", "error", "not checked") and, with a report, "detected", "engines", "scan_date",
-  // "link" and "results" (each engine's "engine", "version", "category", "result"); without one,
-  // "error": {"message"}.
+  // "sha256", "verdict" ("detected", "clean", "no verdict", "not known", "nothing to check",
+  // "not found", "stopped", "error", "not checked") and, with a report, "detected", "engines",
+  // "scan_date", "link" and "results" (each engine's "engine", "version", "category", "result");
+  // without one, "error": {"message"}.
   std::string ToJson() const;
 
 private:
