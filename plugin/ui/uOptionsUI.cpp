@@ -1,4 +1,4 @@
-// The options dialog, its layout and checks, and the plugin's configure request.
+// The options dialog, its layout and checks.
 #include "plugin/ui/uOptionsUI.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uOptions.h"
-#include "plugin/uPlugin.h"
 
 namespace {
 
@@ -406,14 +405,4 @@ bool TOptionsDialog::Execute() {
 void TOptionsDialog::SignUpClick(TButton&, bool& Handled) {
   ShellOpenUrl(SignUpUrl);
   Handled = true;
-}
-
-bool TPlugin::Configure(const GUID*) {
-  LoadOptions();
-  auto Dialog = TFarDialog::Create<TOptionsDialog>();
-  Dialog->Options = &Options();
-  if (!Dialog->Execute())
-    return false;
-  Options().Save(false);
-  return true;
 }
