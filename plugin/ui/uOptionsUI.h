@@ -47,8 +47,6 @@ public:
     std::vector<TLabel*> NoteLabels;
   };
   std::vector<TRow> Rows;
-  // The row of a setting.
-  TRow& Row(TSetting Id) { return Rows[Id]; }
 
 private:
   // Lays the rows out from Top in a client area Width columns wide (only counts them when
