@@ -19,21 +19,21 @@ constexpr std::chrono::milliseconds ExitWaitForTransfers{5000};
 VT_FAR_EXPORT void WINAPI GetGlobalInfoW(GlobalInfo* Info) {
   FarGuard(L"GetGlobalInfoW", [&] {
     if (Info != nullptr)
-      TFarModule::Plugin().FillGlobalInfo(*Info);
+      TFarPlugin::Plugin().FillGlobalInfo(*Info);
   });
 }
 
 VT_FAR_EXPORT void WINAPI SetStartupInfoW(const PluginStartupInfo* Info) {
   FarGuard(L"SetStartupInfo", [&] {
     if (Info != nullptr)
-      TFarModule::Plugin().CopyStartupInfo(*Info);
+      TFarPlugin::Plugin().CopyStartupInfo(*Info);
   });
 }
 
 VT_FAR_EXPORT void WINAPI GetPluginInfoW(PluginInfo* Info) {
   FarGuard(L"GetPluginInfoW", [&] {
     if (Info != nullptr)
-      TFarModule::Plugin().FillPluginInfo(*Info);
+      TFarPlugin::Plugin().FillPluginInfo(*Info);
   });
 }
 
@@ -41,7 +41,7 @@ VT_FAR_EXPORT HANDLE WINAPI OpenW(const OpenInfo* Info) {
   return FarGuard(L"OpenW", [&]() -> HANDLE {
     if (Info == nullptr)
       return nullptr;
-    return TFarModule::Plugin().Open(Info->OpenFrom, Info->Guid, Info->Data);
+    return TFarPlugin::Plugin().Open(Info->OpenFrom, Info->Guid, Info->Data);
   });
 }
 
@@ -50,13 +50,13 @@ VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info) {
     // A record too short to hold the Guid member cannot be read safely.
     if (Info == nullptr || Info->StructSize < offsetof(ConfigureInfo, Guid) + sizeof(Info->Guid))
       return 0;
-    return TFarModule::Plugin().Configure(Info->Guid) ? 1 : 0;
+    return TFarPlugin::Plugin().Configure(Info->Guid) ? 1 : 0;
   });
 }
 
 VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo*) {
   FarGuard(L"ExitFARW", [] {
-    TFarModule::Plugin().Exit();
+    TFarPlugin::Plugin().Exit();
     // The host unloads the library next: a transfer given up earlier (Esc) must not be left
     // running the library's code. Bounded, so that a stuck one cannot hold the host's exit.
     HttpWaitForAbandoned(ExitWaitForTransfers);

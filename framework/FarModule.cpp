@@ -8,6 +8,49 @@
 
 #include "framework/FarMessageLines.h"
 
+namespace {
+
+TFarModuleOwner* RegisteredOwner = nullptr;
+
+TFarModuleOwner& Owner() {
+  if (RegisteredOwner == nullptr)
+    throw EFarPluginError(L"The plugin has not been initialized yet");
+  return *RegisteredOwner;
+}
+
+} // namespace
+
+void TFarModule::SetOwner(TFarModuleOwner* Owner) noexcept {
+  RegisteredOwner = Owner;
+}
+
+bool TFarModule::HasPlugin() noexcept {
+  return RegisteredOwner != nullptr;
+}
+
+const PluginStartupInfo& TFarModule::StartupInfo() {
+  return Owner().OwnerStartupInfo();
+}
+
+const GUID* TFarModule::PluginGuidPtr() {
+  // The host keeps the pointer only for the duration of the call, but callers pass it along in
+  // structures; the owner's copy stays put. Nothing is written here: a worker asking the host
+  // for ACTL_SYNCHRO reads it while the main thread may be doing the same.
+  return Owner().OwnerGuid();
+}
+
+const wchar_t* TFarModule::PluginHelpTopic() {
+  return Owner().DefaultHelpTopic();
+}
+
+void TFarModule::Log(const std::wstring& Line) {
+  Owner().WriteLog(Line);
+}
+
+std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
+  return Owner().GetStandardMessage(Kind);
+}
+
 wchar_t* TFarModule::HostString(const std::wstring& Text) {
   auto Copy = std::make_unique<wchar_t[]>(Text.size() + 1);
   std::memcpy(Copy.get(), Text.c_str(), (Text.size() + 1) * sizeof(wchar_t));

@@ -9,8 +9,6 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
-class TFarPlugin;
-
 // The texts the framework itself needs; the plugin answers them from its language files.
 enum TFarStandardMessage { fsmTitle, fsmException, fsmOK, fsmCancel, fsmYes, fsmNo };
 
@@ -24,14 +22,25 @@ public:
   std::wstring ClassName() const override { return L"ESilentAbort"; }
 };
 
+// What the module's services answer from: the host's function table, the plugin's GUID and the
+// plugin's own answers. The plugin object registers itself as this (TFarPlugin::Initialize), so
+// the services know it by what they need of it, not by its class.
+class TFarModuleOwner {
+public:
+  virtual ~TFarModuleOwner() = default;
+  virtual const PluginStartupInfo& OwnerStartupInfo() const noexcept = 0;
+  virtual const GUID* OwnerGuid() const noexcept = 0;
+  virtual const wchar_t* DefaultHelpTopic() = 0;
+  virtual void WriteLog(const std::wstring& Line) = 0;
+  virtual std::wstring GetStandardMessage(TFarStandardMessage Kind) = 0;
+};
+
 // Groups the services every framework class and the plugin use to reach the host. They need no
-// instance: they work through the registered plugin object.
+// instance: they work through the registered owner, and raise EFarPluginError when none is.
 class TFarModule {
 public:
   virtual ~TFarModule() = default;
 
-  // The registered plugin object; raises EFarPluginError when none is registered.
-  static TFarPlugin& Plugin();
   static bool HasPlugin() noexcept;
   // The plugin's copy of the host's function table; every host call goes through it.
   static const PluginStartupInfo& StartupInfo();
@@ -78,6 +87,10 @@ public:
   // Called after every box with buttons has closed: such a box has painted over any progress
   // box, so the progress boxes set it to mark themselves for a full redraw.
   inline static void (*OnBoxClosed)() = nullptr;
+
+protected:
+  // Registers the owner the services answer from; none ends the registration.
+  static void SetOwner(TFarModuleOwner* Owner) noexcept;
 };
 
 // The base of the framework's service classes (settings, screen, panel, progress, dialogs...).

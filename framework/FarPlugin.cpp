@@ -52,39 +52,10 @@ const wchar_t* LastAuthor = nullptr;
 
 } // namespace
 
-TFarPlugin& TFarModule::Plugin() {
+TFarPlugin& TFarPlugin::Plugin() {
   if (!Registered())
     throw EFarPluginError(L"The plugin has not been initialized yet");
   return *Registered();
-}
-
-bool TFarModule::HasPlugin() noexcept {
-  return Registered() != nullptr;
-}
-
-// The module services that answer from the registered plugin object live beside its
-// registration, so the module itself needs to know nothing of the plugin class.
-const PluginStartupInfo& TFarModule::StartupInfo() {
-  return Plugin().StartupInfo;
-}
-
-const GUID* TFarModule::PluginGuidPtr() {
-  // The host keeps the pointer only for the duration of the call, but callers pass it along in
-  // structures; the plugin object's copy stays put. Nothing is written here: a worker asking the
-  // host for ACTL_SYNCHRO reads it while the main thread may be doing the same.
-  return &Plugin().HostGuid;
-}
-
-const wchar_t* TFarModule::PluginHelpTopic() {
-  return Plugin().DefaultHelpTopic();
-}
-
-void TFarModule::Log(const std::wstring& Line) {
-  Plugin().WriteLog(Line);
-}
-
-std::wstring TFarModule::StandardMessage(TFarStandardMessage Kind) {
-  return Plugin().GetStandardMessage(Kind);
 }
 
 void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
@@ -92,10 +63,12 @@ void TFarPlugin::Initialize(std::unique_ptr<TFarPlugin> Instance) {
     throw EFarPluginError(L"The plugin has already been initialized");
   Instance->HostGuid = Instance->GetGuid();
   Registered() = std::move(Instance);
+  SetOwner(Registered().get());
 }
 
 void TFarPlugin::Finalize() noexcept {
   // Cleared before destruction, so that nothing the destructor calls finds a half-dead plugin.
+  SetOwner(nullptr);
   std::unique_ptr<TFarPlugin> Instance = std::move(Registered());
   Registered().reset();
 }

@@ -9,7 +9,7 @@
 #include "framework/FarModule.h"
 #include "platform/ModuleVersion.h"
 
-class TFarPlugin : public TFarModule {
+class TFarPlugin : public TFarModule, public TFarModuleOwner {
 public:
   struct TFarPluginMenuItem {
     std::wstring Text;
@@ -32,13 +32,16 @@ public:
   virtual void Startup();
   virtual void Exit();
   virtual bool Configure(const GUID* Guid);
-  virtual void WriteLog(const std::wstring& Line);
-  virtual std::wstring GetStandardMessage(TFarStandardMessage Kind);
+  void WriteLog(const std::wstring& Line) override;
+  std::wstring GetStandardMessage(TFarStandardMessage Kind) override;
   // The help topic F1 opens in a box that names none (Message without a topic); none by default.
-  virtual const wchar_t* DefaultHelpTopic();
+  const wchar_t* DefaultHelpTopic() override;
   virtual VersionInfo GetPluginVersion();
 
-  // Registers the one plugin object; a second registration raises and keeps the first.
+  // The registered plugin object; raises EFarPluginError when none is registered.
+  static TFarPlugin& Plugin();
+  // Registers the one plugin object, also as the owner of the module's services; a second
+  // registration raises and keeps the first.
   static void Initialize(std::unique_ptr<TFarPlugin> Instance);
   // Library unload: clears the registration and destroys the object.
   static void Finalize() noexcept;
@@ -57,6 +60,9 @@ public:
   GUID HostGuid{};
 
 private:
+  const PluginStartupInfo& OwnerStartupInfo() const noexcept override { return StartupInfo; }
+  const GUID* OwnerGuid() const noexcept override { return &HostGuid; }
+
   // One answer to GetPluginInfoW with the arrays and HostString copies its record points to.
   struct TMenuArrays {
     std::vector<GUID> Guids;

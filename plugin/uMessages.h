@@ -84,7 +84,8 @@ enum TMessage : int {
   MBatchUploadShared = 79,
   MReportDialogTitle = 80, // %s plugin title, %s file name, %d detected, %d engines
   MVerdictClean = 81,      // report rows: the verdict column of an engine that found nothing
-  MVerdictNone = 82,       // ... of an engine that gave no verdict (unsupported type, timeout)
+  MVerdictNone = 82,       // ... of an engine that gave no verdict (unsupported type, timeout);
+                           // also the results row of a file whose report has no verdict at all
   MVerdictDetected = 83,   // ... of a detection the engine did not name
   MReportKeys = 84,        // the report dialog's key line
   MReportSha256 = 85,      // report text
@@ -117,7 +118,7 @@ enum TMessage : int {
   MNotUploaded = 112,
   MUploadsOff = 113,
   MOpenSettings = 114,               // button of the box for a missing API key
-  MNoEngineVerdict = 115,            // a report in which no engine gave a verdict: text, results
+  MNoEngineVerdict = 115,            // a report in which no engine gave a verdict: the text
   MSummaryNoVerdict = 116,           // ... the report dialog's summary; %s the scan date
   MReportDialogTitleNoVerdict = 117, // ... its title; %s plugin title, %s file name
   MForeignReport = 118, // an answer about another file; the two hashes follow, each labelled

@@ -1,52 +1,19 @@
-// TOptions: defaults, load and save through the settings store, and the size-limit parser.
+// TOptions: the table's defaults, load and save through the settings store, and the size-limit
+// parser.
 #include "plugin/uOptions.h"
 
-#include <algorithm>
 #include <limits>
 
-#include "platform/HttpProxy.h"
 #include "platform/SecretText.h"
-#include "platform/Text.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 
 namespace {
 
-const wchar_t* const KeyApiKey = L"ApiKey";
-const wchar_t* const KeyMaxFileSizeStr = L"MaxFileSizeStr";
-const wchar_t* const KeyInitialScanTime = L"InitialScanTime";
-const wchar_t* const KeyDelayBetweenReportChecks = L"DelayBetweenReportChecks";
-const wchar_t* const KeyCommandLinePrefix = L"CommandLinePrefix";
-const wchar_t* const KeyUseRescanAPI = L"UseRescanAPI";
-const wchar_t* const KeyApiVersion = L"ApiVersion";
-const wchar_t* const KeyProxy = L"Proxy";
-const wchar_t* const KeyUploadPolicy = L"UploadPolicy";
-const wchar_t* const KeyRequestsPerMinute = L"RequestsPerMinute";
-const wchar_t* const KeyCacheHours = L"CacheHours";
-const wchar_t* const KeyMaxWaitMinutes = L"MaxWaitMinutes";
-
 // A stored number outside [Low, High] (edited by hand, or from another version) is brought
 // back to the nearest bound rather than used as it stands.
 int32_t Clamped(int64_t Value, int32_t Low, int32_t High) {
   return static_cast<int32_t>(Value < Low ? Low : Value > High ? High : Value);
-}
-
-// One prefix the host gives to a plugin: it takes a one-letter one for a drive and a device name
-// for the device, and never routes one that starts with a path separator.
-bool RoutablePrefix(const std::wstring& Prefix) {
-  if (Prefix.size() < 2 || Prefix[0] == L'/' || Prefix[0] == L'\\')
-    return false;
-  for (const wchar_t C : Prefix)
-    if (C <= L' ')
-      return false;
-  std::wstring Upper;
-  for (const wchar_t C : Prefix)
-    Upper += C >= L'a' && C <= L'z' ? static_cast<wchar_t>(C - L'a' + L'A') : C;
-  for (const wchar_t* Device : {L"CON", L"PRN", L"AUX", L"NUL"})
-    if (Upper == Device)
-      return false;
-  return !(Upper.size() == 4 && (Upper.starts_with(L"COM") || Upper.starts_with(L"LPT")) &&
-           Upper[3] >= L'1' && Upper[3] <= L'9');
 }
 
 // Closes the store on every way out of Load and Save.
@@ -68,66 +35,71 @@ TOptions::TOptions() : TFarConfig(false) {
 }
 
 void TOptions::SetDefaults() {
-  SetApiKey(L"");
   CachedMaxFileSize = -1;
-  SetMaxFileSizeStr(L"32M");
-  SetInitialScanTime(60);
-  SetDelayBetweenReportChecks(20);
-  SetCommandLinePrefix(L"vt");
-  SetUseRescanAPI(false);
-  SetApiVersion(2);
-  SetProxy(L"");
-  SetUploadPolicy(upAutomatic);
-  SetRequestsPerMinute(4);
-  SetCacheHours(24);
-  SetMaxWaitMinutes(30);
+  for (const TSettingDef& Def : SettingTable) {
+    if (Def.Type == TSettingType::Number || Def.Type == TSettingType::Flag ||
+        Def.Type == TSettingType::Choice)
+      // Assigned as it stands: a choice's rule for an unknown stored value is not for this.
+      UpdateInteger(Values[Def.Id].Number, Def.DefaultNumber);
+    else
+      SetText(Def.Id, Def.DefaultText);
+  }
   MarkModified();
 }
 
-void TOptions::SetMaxFileSizeStr(const std::wstring& Value) {
-  UpdateString(MaxFileSizeStr, Value);
-  CachedMaxFileSize = -1;
+int32_t TOptions::Number(TSetting Id) const noexcept {
+  const TSettingDef& Def = SettingDef(Id);
+  return Def.Type == TSettingType::Choice ? ChoiceReading(Def, Values[Id].Number)
+                                          : Values[Id].Number;
 }
 
-int32_t TOptions::GetUploadPolicy() const noexcept {
-  // Unknown: the file stays private unless the user says otherwise.
-  return UploadPolicy == upAutomatic || UploadPolicy == upNever ? UploadPolicy : upAsk;
+void TOptions::SetText(TSetting Id, const std::wstring& Value) {
+  UpdateString(Values[Id].Text, Value);
+  // Also for the same text: the next evaluation parses it again (and says what is wrong with it).
+  if (SettingDef(Id).Type == TSettingType::SizeText)
+    CachedMaxFileSize = -1;
 }
 
-void TOptions::SetUploadPolicy(int32_t Value) {
-  if (Value != GetUploadPolicy())
-    UpdateInteger(UploadPolicy, Value);
+void TOptions::SetNumber(TSetting Id, int32_t Value) {
+  if (SettingDef(Id).Type != TSettingType::Choice || Value != Number(Id))
+    UpdateInteger(Values[Id].Number, Value);
 }
 
 void TOptions::Load() {
   if (!Open(L"", false))
     return;
   TCloseGuard Closer(*this);
-  // A key this user cannot decrypt (a profile copied from elsewhere) counts as not set.
-  std::wstring Key;
-  if (!UnprotectSecret(ReadString(KeyApiKey, ApiKey), Key))
-    Key.clear();
-  SetApiKey(Key);
-  SetMaxFileSizeStr(ReadString(KeyMaxFileSizeStr, MaxFileSizeStr));
-  SetInitialScanTime(
-      Clamped(ReadInt64(KeyInitialScanTime, InitialScanTime), MinInitialScanSeconds,
-              MaxWaitSeconds));
-  SetDelayBetweenReportChecks(
-      Clamped(ReadInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks), MinWaitSeconds,
-              MaxWaitSeconds));
-  // A prefix the host would never route to the plugin keeps the one in use.
-  if (const std::wstring Prefix = ReadString(KeyCommandLinePrefix, CommandLinePrefix);
-      ValidCommandLinePrefix(Prefix))
-    SetCommandLinePrefix(Prefix);
-  SetUseRescanAPI(ReadBool(KeyUseRescanAPI, UseRescanAPI));
-  SetApiVersion(ReadInt64(KeyApiVersion, ApiVersion) == 3 ? 3 : 2);
-  SetProxy(ReadString(KeyProxy, Proxy));
-  UpdateInteger(UploadPolicy,
-                Clamped(ReadInt64(KeyUploadPolicy, UploadPolicy), INT32_MIN, INT32_MAX));
-  SetRequestsPerMinute(
-      Clamped(ReadInt64(KeyRequestsPerMinute, RequestsPerMinute), 0, MaxRequestsPerMinute));
-  SetCacheHours(Clamped(ReadInt64(KeyCacheHours, CacheHours), 0, MaxCacheHours));
-  SetMaxWaitMinutes(Clamped(ReadInt64(KeyMaxWaitMinutes, MaxWaitMinutes), 0, MaxMaxWaitMinutes));
+  for (const TSettingDef& Def : SettingTable) {
+    TValue& Value = Values[Def.Id];
+    switch (Def.Type) {
+    case TSettingType::Secret: {
+      // A key this user cannot decrypt (a profile copied from elsewhere) counts as not set.
+      std::wstring Plain;
+      if (!UnprotectSecret(ReadString(Def.Key, Value.Text), Plain))
+        Plain.clear();
+      SetText(Def.Id, Plain);
+      break;
+    }
+    case TSettingType::Text:
+    case TSettingType::SizeText:
+      if (const std::wstring Stored = ReadString(Def.Key, Value.Text);
+          !Def.StoredMustPass || Def.Check == nullptr || Def.Check(Stored))
+        SetText(Def.Id, Stored);
+      break;
+    case TSettingType::Number:
+      SetNumber(Def.Id, Clamped(ReadInt64(Def.Key, Value.Number), Def.Low, Def.High));
+      break;
+    case TSettingType::Flag:
+      SetNumber(Def.Id, ReadBool(Def.Key, Value.Number != 0) ? 1 : 0);
+      break;
+    case TSettingType::Choice: {
+      const int64_t Stored = ReadInt64(Def.Key, Value.Number);
+      UpdateInteger(Value.Number, Def.KeepsUnknown ? Clamped(Stored, INT32_MIN, INT32_MAX)
+                                                   : ChoiceReading(Def, Stored));
+      break;
+    }
+    }
+  }
   ClearModified();
 }
 
@@ -137,18 +109,25 @@ void TOptions::Save(bool Force) {
   if (!Open(L"", false))
     return;
   TCloseGuard Closer(*this);
-  WriteString(KeyApiKey, ProtectSecret(ApiKey));
-  WriteString(KeyMaxFileSizeStr, MaxFileSizeStr);
-  WriteInt64(KeyInitialScanTime, InitialScanTime);
-  WriteInt64(KeyDelayBetweenReportChecks, DelayBetweenReportChecks);
-  WriteString(KeyCommandLinePrefix, CommandLinePrefix);
-  WriteBool(KeyUseRescanAPI, UseRescanAPI);
-  WriteInt64(KeyApiVersion, ApiVersion);
-  WriteString(KeyProxy, Proxy);
-  WriteInt64(KeyUploadPolicy, UploadPolicy);
-  WriteInt64(KeyRequestsPerMinute, RequestsPerMinute);
-  WriteInt64(KeyCacheHours, CacheHours);
-  WriteInt64(KeyMaxWaitMinutes, MaxWaitMinutes);
+  for (const TSettingDef& Def : SettingTable) {
+    const TValue& Value = Values[Def.Id];
+    switch (Def.Type) {
+    case TSettingType::Secret:
+      WriteString(Def.Key, ProtectSecret(Value.Text));
+      break;
+    case TSettingType::Text:
+    case TSettingType::SizeText:
+      WriteString(Def.Key, Value.Text);
+      break;
+    case TSettingType::Number:
+    case TSettingType::Choice:
+      WriteInt64(Def.Key, Value.Number);
+      break;
+    case TSettingType::Flag:
+      WriteBool(Def.Key, Value.Number != 0);
+      break;
+    }
+  }
   ClearModified();
 }
 
@@ -209,10 +188,10 @@ int64_t TOptions::MaxFileSize() {
   if (CachedMaxFileSize >= 0)
     return CachedMaxFileSize;
   TSizeError Error;
-  const int64_t Value = ParseFileSize(MaxFileSizeStr, Error);
+  const int64_t Value = ParseFileSize(GetMaxFileSizeStr(), Error);
   if (Error.Message >= 0) {
     std::vector<std::wstring> Lines{GetMessageText(MTitle),
-                                    SettingName(GetMessageText(MOptMaxFileSize))};
+                                    SettingName(GetMessageText(SettingDef(sMaxFileSizeStr).Label))};
     for (const std::wstring& Line : SizeErrorLines(Error))
       Lines.push_back(Line);
     Lines.push_back(GetMessageText(MOK));
@@ -227,27 +206,6 @@ std::optional<int64_t> TOptions::QuietMaxFileSize() const {
   if (CachedMaxFileSize >= 0)
     return CachedMaxFileSize;
   TSizeError Error;
-  const int64_t Value = ParseFileSize(MaxFileSizeStr, Error);
+  const int64_t Value = ParseFileSize(GetMaxFileSizeStr(), Error);
   return Error.Message < 0 ? std::optional<int64_t>(Value) : std::nullopt;
-}
-
-bool TOptions::ValidCommandLinePrefix(const std::wstring& Prefix) {
-  if (Prefix.empty())
-    return true;
-  size_t Start = 0;
-  for (;;) {
-    const size_t End = std::min(Prefix.find(L':', Start), Prefix.size());
-    if (!RoutablePrefix(Prefix.substr(Start, End - Start)))
-      return false;
-    if (End == Prefix.size())
-      return true;
-    Start = End + 1;
-  }
-}
-
-bool TOptions::ValidProxy(const std::wstring& Proxy) {
-  // What the transport takes, case-blind ("DIRECT", "HTTP://..."): a host name, an IPv4 address
-  // or a bracketed IPv6 one, and a port; no credentials (they would be stored in the clear) and
-  // no https:// proxy, which neither transport speaks.
-  return ParseHttpProxy(WideToUtf8(Proxy)).has_value();
 }

@@ -1,12 +1,14 @@
-// TOptions: the plugin's settings, their defaults, storage and the upload size limit.
+// TOptions: the values of the settings table, their storage, and the upload size limit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/FarConfig.h"
+#include "plugin/uSettingTable.h"
 
 class TOptions : public TFarConfig {
 public:
@@ -14,47 +16,48 @@ public:
   TOptions();
 
   void SetDefaults();
-  // Reads every value from the plugin's root key; a value missing there keeps its current one.
+  // Reads every value from the plugin's root key; a value missing there keeps its current one,
+  // one out of range or damaged is treated as its row of the settings table says.
   void Load();
   // Writes every value when Force is set or something changed.
   void Save(bool Force);
 
-  const std::wstring& GetApiKey() const noexcept { return ApiKey; }
-  void SetApiKey(const std::wstring& Value) { UpdateString(ApiKey, Value); }
-  const std::wstring& GetMaxFileSizeStr() const noexcept { return MaxFileSizeStr; }
-  void SetMaxFileSizeStr(const std::wstring& Value);
-  int32_t GetInitialScanTime() const noexcept { return InitialScanTime; }
-  void SetInitialScanTime(int32_t Value) { UpdateInteger(InitialScanTime, Value); }
-  int32_t GetDelayBetweenReportChecks() const noexcept { return DelayBetweenReportChecks; }
-  void SetDelayBetweenReportChecks(int32_t Value) {
-    UpdateInteger(DelayBetweenReportChecks, Value);
-  }
-  const std::wstring& GetCommandLinePrefix() const noexcept { return CommandLinePrefix; }
-  void SetCommandLinePrefix(const std::wstring& Value) { UpdateString(CommandLinePrefix, Value); }
-  bool GetUseRescanAPI() const noexcept { return UseRescanAPI; }
-  void SetUseRescanAPI(bool Value) { UpdateBool(UseRescanAPI, Value); }
-  // The service's interface: 2 (the file API the plugin started with) or 3.
-  int32_t GetApiVersion() const noexcept { return ApiVersion; }
-  void SetApiVersion(int32_t Value) { UpdateInteger(ApiVersion, Value); }
-  // "" = the system's proxy settings, "direct" = none, "http://host:port" = that proxy.
-  const std::wstring& GetProxy() const noexcept { return Proxy; }
-  void SetProxy(const std::wstring& Value) { UpdateString(Proxy, Value); }
-  // What happens to a file the service does not know yet. A stored value this version does not
-  // know (edited by hand, or from a later version) reads as upAsk, and is written back as it was
-  // until another policy is chosen.
-  enum TUploadPolicy : int32_t { upAutomatic = 0, upAsk = 1, upNever = 2 };
-  int32_t GetUploadPolicy() const noexcept;
-  void SetUploadPolicy(int32_t Value);
-  // Requests a run over several files may send per minute; 0 = no limit.
-  int32_t GetRequestsPerMinute() const noexcept { return RequestsPerMinute; }
-  void SetRequestsPerMinute(int32_t Value) { UpdateInteger(RequestsPerMinute, Value); }
-  // How long a remembered report is reused by a run over several files; 0 = never.
-  int32_t GetCacheHours() const noexcept { return CacheHours; }
-  void SetCacheHours(int32_t Value) { UpdateInteger(CacheHours, Value); }
-  // How long a report the service keeps queued is waited for before the user is asked whether
-  // to go on; 0 = no limit.
-  int32_t GetMaxWaitMinutes() const noexcept { return MaxWaitMinutes; }
-  void SetMaxWaitMinutes(int32_t Value) { UpdateInteger(MaxWaitMinutes, Value); }
+  // Any setting of the table: a text (Text, Secret, SizeText) or a number (Number, Flag as 0 or
+  // 1, Choice as one of its choices).
+  const std::wstring& Text(TSetting Id) const noexcept { return Values[Id].Text; }
+  int32_t Number(TSetting Id) const noexcept;
+  void SetText(TSetting Id, const std::wstring& Value);
+  // A choice set to what it already reads as stays as stored (an unknown value is kept).
+  void SetNumber(TSetting Id, int32_t Value);
+
+  const std::wstring& GetApiKey() const noexcept { return Text(sApiKey); }
+  void SetApiKey(const std::wstring& Value) { SetText(sApiKey, Value); }
+  const std::wstring& GetMaxFileSizeStr() const noexcept { return Text(sMaxFileSizeStr); }
+  void SetMaxFileSizeStr(const std::wstring& Value) { SetText(sMaxFileSizeStr, Value); }
+  int32_t GetInitialScanTime() const noexcept { return Number(sInitialScanTime); }
+  void SetInitialScanTime(int32_t Value) { SetNumber(sInitialScanTime, Value); }
+  int32_t GetDelayBetweenReportChecks() const noexcept { return Number(sDelayBetweenReportChecks); }
+  void SetDelayBetweenReportChecks(int32_t Value) { SetNumber(sDelayBetweenReportChecks, Value); }
+  const std::wstring& GetCommandLinePrefix() const noexcept { return Text(sCommandLinePrefix); }
+  void SetCommandLinePrefix(const std::wstring& Value) { SetText(sCommandLinePrefix, Value); }
+  bool GetUseRescanAPI() const noexcept { return Number(sUseRescanAPI) != 0; }
+  void SetUseRescanAPI(bool Value) { SetNumber(sUseRescanAPI, Value ? 1 : 0); }
+  int32_t GetApiVersion() const noexcept { return Number(sApiVersion); }
+  void SetApiVersion(int32_t Value) { SetNumber(sApiVersion, Value); }
+  const std::wstring& GetProxy() const noexcept { return Text(sProxy); }
+  void SetProxy(const std::wstring& Value) { SetText(sProxy, Value); }
+  using TUploadPolicy = ::TUploadPolicy;
+  static constexpr TUploadPolicy upAutomatic = ::upAutomatic;
+  static constexpr TUploadPolicy upAsk = ::upAsk;
+  static constexpr TUploadPolicy upNever = ::upNever;
+  int32_t GetUploadPolicy() const noexcept { return Number(sUploadPolicy); }
+  void SetUploadPolicy(int32_t Value) { SetNumber(sUploadPolicy, Value); }
+  int32_t GetRequestsPerMinute() const noexcept { return Number(sRequestsPerMinute); }
+  void SetRequestsPerMinute(int32_t Value) { SetNumber(sRequestsPerMinute, Value); }
+  int32_t GetCacheHours() const noexcept { return Number(sCacheHours); }
+  void SetCacheHours(int32_t Value) { SetNumber(sCacheHours, Value); }
+  int32_t GetMaxWaitMinutes() const noexcept { return Number(sMaxWaitMinutes); }
+  void SetMaxWaitMinutes(int32_t Value) { SetNumber(sMaxWaitMinutes, Value); }
 
   // The size limit in bytes. A malformed text is reported in a warning box (with the position
   // of the offending character) every time it is evaluated, and 32 MiB is used instead.
@@ -64,16 +67,7 @@ public:
   std::optional<int64_t> QuietMaxFileSize() const;
 
   static constexpr int64_t DefaultMaxFileSize = 33554432;
-
-  // The ranges the dialog accepts and stored values are brought into. The wait after an upload
-  // may be 0 (the first poll at once); a delay between repeated requests below 1 s would ask the
-  // service without pause and spend the key's quota on "not ready yet".
-  static constexpr int32_t MinInitialScanSeconds = 0;
-  static constexpr int32_t MinWaitSeconds = 1;
-  static constexpr int32_t MaxWaitSeconds = 3600;
-  static constexpr int32_t MaxRequestsPerMinute = 1000;
-  static constexpr int32_t MaxCacheHours = 24 * 365;
-  static constexpr int32_t MaxMaxWaitMinutes = 24 * 60;
+  static constexpr int32_t MaxMaxWaitMinutes = SettingDef(sMaxWaitMinutes).High;
 
   // What is wrong with a size-limit text: the message and the 1-based position of the
   // offending character.
@@ -86,28 +80,19 @@ public:
   static int64_t ParseFileSize(const std::wstring& Text, TSizeError& Error);
   // The lines that tell the user what is wrong with a size-limit text and what it may be.
   static std::vector<std::wstring> SizeErrorLines(const TSizeError& Error);
-  // Empty (no command-line prefix), or prefixes separated by ':' (the host splits there), each
-  // of which the host routes: two or more characters (one letter reads as a drive), no blanks,
-  // not starting with '/' or '\\' and not a device name such as "nul".
-  static bool ValidCommandLinePrefix(const std::wstring& Prefix);
-  // "" (the system's settings), "direct", or "http://host:port", in any letter case.
-  // Credentials in the address are refused: they would be stored in the clear.
-  static bool ValidProxy(const std::wstring& Proxy);
+  static bool ValidCommandLinePrefix(const std::wstring& Prefix) {
+    return ::ValidCommandLinePrefix(Prefix);
+  }
+  static bool ValidProxy(const std::wstring& Proxy) { return ::ValidProxy(Proxy); }
 
 private:
-  std::wstring ApiKey;
+  // A setting's value: its text, or its number (a flag as 0 or 1, a choice as stored).
+  struct TValue {
+    std::wstring Text;
+    int32_t Number = 0;
+  };
+  std::array<TValue, SettingCount> Values;
   int64_t CachedMaxFileSize = -1;
-  std::wstring MaxFileSizeStr;
-  int32_t InitialScanTime = 0;
-  int32_t DelayBetweenReportChecks = 0;
-  std::wstring CommandLinePrefix;
-  bool UseRescanAPI = false;
-  int32_t ApiVersion = 2;
-  std::wstring Proxy;
-  int32_t UploadPolicy = upAutomatic;
-  int32_t RequestsPerMinute = 4;
-  int32_t CacheHours = 24;
-  int32_t MaxWaitMinutes = 30;
 };
 
 // A setting's label as its name in a message: without the hotkey marker and the closing colon.

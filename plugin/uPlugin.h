@@ -23,10 +23,6 @@ class TFileData;
 struct TBatchItem;
 class TReportDialog;
 
-// A size for people: 1536 -> "1.5 KB", 33554432 -> "32 MB" (one decimal at most, none when it
-// is 0), in the language file's units.
-std::wstring SizeText(int64_t Size);
-
 class TPlugin : public TFarPlugin {
 public:
   TPlugin();
@@ -88,8 +84,9 @@ public:
   void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
 
   bool ProgressActive() const;
-  // The progress box of the request in progress, made (not yet drawn) when there is none.
-  TFarProgress& ProgressBox();
+  // The main thread's side of a check: its progress in this plugin's progress box, its
+  // questions in boxes.
+  std::unique_ptr<TCheckHost> NewCheckHost();
   void ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force);
   void ProgressMessage(const std::wstring& Msg, bool Force);
   void ProgressUpdate(const std::wstring& Msg, int64_t Position, int64_t Total, bool Force);
@@ -130,15 +127,13 @@ public:
   void EnterStage(TCheckStage Stage);
   void EndCheck(TCheckOutcome::TKind Kind, const std::wstring& Message);
 
-  // A hash where a file is expected (uHashLookup.cpp): the service's report on it, shown as a
+  // A hash where a file is expected (uPluginLookUp.cpp): the service's report on it, shown as a
   // file's is (no upload is possible). False when the service does not know it, which a box says.
   bool LookUpHash(const std::wstring& Hash);
   // Whether the active panel has a file of this name (which wins over a hash of that spelling;
   // uPluginOpen.cpp).
   bool NamesPanelFile(const std::wstring& Name);
 
-  // The progress box of the request in progress, owned by the operation that created it.
-  std::unique_ptr<TFarProgress> Progress;
   // The context of the check in progress (its settings, connections, pacing), owned by the
   // operation that began the check (TCheckContextScope); made for a step called alone.
   TCheckContext& CheckContext();
@@ -151,6 +146,10 @@ private:
   friend class TFileCheckScope;
   friend class TCheckContextScope;
   TCheckContext* FContext = nullptr;
+  // The progress box of the request in progress: the operation that found none owns the one it
+  // (or anything it calls) makes, and ends it on every way out (ProgressActive, ProgressStop).
+  std::unique_ptr<TFarProgress> FProgress;
+  void EnsureProgress();
   std::unique_ptr<TOptions> FOptions;
   // The outcome being made by the check of one file in progress; none between checks.
   TCheckOutcome* FCheck = nullptr;

@@ -37,7 +37,7 @@ HANDLE TPlugin::OpenMacroCall(const OpenMacroInfo* Info) {
   // otherwise); and what became of each file as one JSON text.
   TFarVariant Detected{TFarNull{}}, Engines{TFarNull{}};
   if (Reached && LastShownReport) {
-    Detected = TFarVariant(static_cast<std::int64_t>(CountDetected(*LastShownReport)));
+    Detected = TFarVariant(static_cast<std::int64_t>(LastShownReport->GetTally().Detections()));
     Engines = TFarVariant(static_cast<std::int64_t>(LastShownReport->GetCount()));
   }
   LastShownReport.reset();
@@ -50,14 +50,14 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
     TCheckOutcome Outcome;
     Outcome.Path = Item.Path;
     Outcome.Sha256 = Item.Sha256;
-    const bool NoVerdict =
-        Item.State == TBatchItem::Failed && Item.FailedAs == TCheckOutcome::NoVerdict;
-    Outcome.Report = Item.State == TBatchItem::Reported || NoVerdict ? Item.Report : nullptr;
+    Outcome.Report = Item.State == TBatchItem::Reported ? Item.Report : nullptr;
     if (Outcome.Report)
       Outcome.Link = ReportWebAddress(*Outcome.Report);
     switch (Item.State) {
     case TBatchItem::Reported:
-      Outcome.Kind = Item.Report ? TCheckOutcome::Reported : TCheckOutcome::NotChecked;
+      Outcome.Kind = !Item.Report                           ? TCheckOutcome::NotChecked
+                     : Item.Report->GetTally().HasVerdict() ? TCheckOutcome::Reported
+                                                            : TCheckOutcome::NoVerdict;
       break;
     case TBatchItem::NotKnown:
       Outcome.Kind = TCheckOutcome::NotKnown;

@@ -13,7 +13,6 @@
 #include "plugin/check/uUploadLimits.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
-#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/service/uVirusTotalV3.h"
 #include "plugin/uHelpTopics.h"
@@ -32,11 +31,7 @@ std::wstring Msg(int Number) {
 } // namespace
 
 int32_t TBatchItem::Detected() const {
-  int32_t Count = 0;
-  if (Report)
-    for (int32_t i = 0; i < Report->GetCount(); ++i)
-      Count += Report->GetItem(i)->GetDetected() ? 1 : 0;
-  return Count;
+  return Report ? Report->GetTally().Detections() : 0;
 }
 
 TBatchScan::TBatchScan(TCheckContext& Context, std::vector<TBatchItem> Items)
@@ -136,7 +131,7 @@ void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
 }
 
 void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report) {
-  // Only a report on this very file is its result; one without any verdict says nothing of it.
+  // Only a report on this very file is its result.
   if (const std::wstring Named = ForeignHash(*Report, Item.Sha256); !Named.empty()) {
     Item.State = TBatchItem::Failed;
     Item.Error =
@@ -144,18 +139,11 @@ void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> R
     Item.ScanId.clear();
     return;
   }
-  if (!HasEngineVerdict(*Report)) {
-    Item.State = TBatchItem::Failed;
-    Item.FailedAs = TCheckOutcome::NoVerdict;
-    Item.Error = Msg(MNoEngineVerdict);
-    Item.Report = std::move(Report);
-    Item.ScanId.clear();
-    return;
-  }
   Item.State = TBatchItem::Reported;
   Item.Report = std::move(Report);
   Item.RememberedAt = 0;
   Item.ScanId.clear();
+  // The store keeps no report without a verdict: the row and the outcome say "no verdict".
   FContext.Store.Save(*Item.Report, TReportStore::Now());
 }
 

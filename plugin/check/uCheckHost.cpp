@@ -3,9 +3,10 @@
 
 #include "framework/FarProgress.h"
 #include "platform/Format.h"
+#include "plugin/check/uSizeText.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
-#include "plugin/uPlugin.h"
+#include "plugin/uOptions.h"
 
 namespace {
 
@@ -17,59 +18,60 @@ std::wstring Msg(int Number) {
 
 void TCheckHost::Show(const std::vector<std::wstring>& Lines, bool Force) {
   // A box made now shows its phase at once, then the lines whatever Force says.
-  if (!FPlugin.ProgressActive()) {
-    FPlugin.ProgressMessage(Lines.size() > 1 ? Lines[1] : std::wstring(), true);
+  if (!FBox(false)) {
+    FBox(true)->Show({Msg(MTitle), Lines.size() > 1 ? Lines[1] : std::wstring(), L""}, true);
     Force = true;
   }
-  FPlugin.ProgressBox().Show(Lines, Force);
+  FBox(true)->Show(Lines, Force);
 }
 
 std::wstring TCheckHost::Bar(int64_t Position, int64_t Total) {
-  return FPlugin.ProgressBox().ProgressBar(Position, Total);
+  return FBox(true)->ProgressBar(Position, Total);
 }
 
 void TCheckHost::Poll() {
-  if (FPlugin.Progress)
-    FPlugin.Progress->Poll();
+  if (TFarProgress* Box = FBox(false))
+    Box->Poll();
 }
 
 void TCheckHost::Invalidate() {
-  if (FPlugin.Progress)
-    FPlugin.Progress->Invalidate();
+  if (TFarProgress* Box = FBox(false))
+    Box->Invalidate();
 }
 
 bool TCheckHost::WaitOutRefusal() {
-  return FPlugin.Message({Msg(MTitle), Msg(MThrottled), Msg(MThrottleWait), Msg(MThrottleGiveUp)},
-                         FMSG_WARNING, 2) == 0;
+  return TFarModule::Message(
+             {Msg(MTitle), Msg(MThrottled), Msg(MThrottleWait), Msg(MThrottleGiveUp)}, FMSG_WARNING,
+             2) == 0;
 }
 
 bool TCheckHost::KeepWaiting(int Minutes) {
   // An Esc pressed during the wait is no answer to this question.
   TFarProgress::DiscardPendingKeys();
-  return FPlugin.Message({Msg(MTitle), FormatText(Msg(MWaitedTooLong), Minutes), Msg(MKeepWaiting),
-                          Msg(MThrottleGiveUp)},
-                         FMSG_WARNING, 2) == 0;
+  return TFarModule::Message({Msg(MTitle), FormatText(Msg(MWaitedTooLong), Minutes),
+                              Msg(MKeepWaiting), Msg(MThrottleGiveUp)},
+                             FMSG_WARNING, 2) == 0;
 }
 
 ICheckDecisions::TUpload TCheckHost::UploadUnknown(int Count, std::uint64_t Size) {
   // What the single-file question offers, for all of them at once.
-  const intptr_t Answer = FPlugin.Message(
+  const intptr_t Answer = TFarModule::Message(
       {Msg(MTitle), FormatText(Msg(MBatchUploadQuestion), Count),
        FormatText(Msg(MBatchUploadTotal), SizeText(static_cast<int64_t>(Size))),
        Msg(MBatchUploadShared), Msg(MBatchUpload), Msg(MBatchDontUpload), Msg(MUploadAlways)},
       FMSG_WARNING, 3, HelpUpload);
   if (Answer == 2) {
-    FPlugin.Options().SetUploadPolicy(TOptions::upAutomatic);
-    FPlugin.Options().Save(false);
+    FOptions.SetUploadPolicy(TOptions::upAutomatic);
+    FOptions.Save(false);
   }
   return Answer == 0 ? TUpload::Upload : Answer == 2 ? TUpload::Always : TUpload::DontUpload;
 }
 
 int64_t TCheckHost::UploadLimit() {
-  return FPlugin.Options().MaxFileSize();
+  return FOptions.MaxFileSize();
 }
 
 std::unique_ptr<TCheckContext> TCheckHost::NewContext() {
-  return std::make_unique<TCheckContext>(TCheckSettings::From(FPlugin.Options()), FPlugin.WaitClock,
-                                         FPlugin.WaitSleep, *this, *this);
+  return std::make_unique<TCheckContext>(TCheckSettings::From(FOptions), FClock, FSleep, *this,
+                                         *this);
 }

@@ -10,12 +10,15 @@
 
 namespace {
 
-const char* VerdictName(const TCheckOutcome& Outcome, int32_t Detected) {
+const char* VerdictName(const TCheckOutcome& Outcome) {
   switch (Outcome.Kind) {
   case TCheckOutcome::Reported:
-    return Detected > 0 ? "detected" : "clean";
-  case TCheckOutcome::NoVerdict:
-    return "no verdict";
+  case TCheckOutcome::NoVerdict: {
+    // A report in which no engine gave a verdict says nothing of the file: never "clean".
+    if (!Outcome.Report || !Outcome.Report->GetTally().HasVerdict())
+      return "no verdict";
+    return Outcome.Report->GetTally().Detections() > 0 ? "detected" : "clean";
+  }
   case TCheckOutcome::NotKnown:
   case TCheckOutcome::NotUploaded:
     return "not known";
@@ -73,7 +76,7 @@ const char* StageName(TCheckStage Stage) {
 std::string Category(const IVirusTotalReportItem& Item) {
   if (const std::wstring Named = Item.GetCategory(); !Named.empty())
     return WideToUtf8(Named);
-  if (Item.GetNoVerdict())
+  if (IsNoVerdict(Item.GetVerdict()))
     return "no verdict";
   return Item.GetDetected() ? "malicious" : "undetected";
 }
@@ -94,7 +97,6 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
   if (!Outcome.Hash.empty())
     File["hash"] = WideToUtf8(Outcome.Hash);
   std::wstring Sha256 = Outcome.Sha256;
-  int32_t Detected = 0;
   if (Outcome.Report) {
     const IVirusTotalReport& Report = *Outcome.Report;
     if (Sha256.empty())
@@ -102,7 +104,6 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
     nlohmann::json Results = nlohmann::json::array();
     for (int32_t i = 0; i < Report.GetCount(); ++i) {
       const IVirusTotalReportItem& Item = *Report.GetItem(i);
-      Detected += Item.GetDetected() && !Item.GetNoVerdict() ? 1 : 0;
       const std::wstring Result = Item.GetResult();
       nlohmann::json Engine = {{"engine", WideToUtf8(Item.GetEngine())},
                                {"version", WideToUtf8(Item.GetVersion())},
@@ -113,9 +114,9 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
       Results.push_back(std::move(Engine));
     }
     File["sha256"] = WideToUtf8(Sha256);
-    File["verdict"] = VerdictName(Outcome, Detected);
-    File["detected"] = Detected;
-    File["engines"] = Report.GetCount();
+    File["verdict"] = VerdictName(Outcome);
+    File["detected"] = Report.GetTally().Detections();
+    File["engines"] = Report.GetTally().Engines;
     File["link"] = WideToUtf8(Outcome.Link);
     if (const double Date = Report.GetScanDate(); Date > 0)
       File["scan_date"] = DateText(Date);
@@ -124,7 +125,7 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
   }
   if (!Sha256.empty())
     File["sha256"] = WideToUtf8(Sha256);
-  File["verdict"] = VerdictName(Outcome, 0);
+  File["verdict"] = VerdictName(Outcome);
   if (const char* Reason = ReasonName(Outcome.Kind))
     File["reason"] = Reason;
   if (Outcome.Kind == TCheckOutcome::Stopped)

@@ -87,8 +87,8 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
               FMSG_WARNING, 2) != 0)
     return false;
 
-  TCheckHost Host(*this);
-  const std::unique_ptr<TCheckContext> Context = Host.NewContext();
+  const std::unique_ptr<TCheckHost> Host = NewCheckHost();
+  const std::unique_ptr<TCheckContext> Context = Host->NewContext();
   TBatchScan Run(*Context, std::move(Items));
   {
     // The run's progress box is gone before its results are shown.

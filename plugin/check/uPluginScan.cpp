@@ -44,16 +44,6 @@ private:
   bool FOwner;
 };
 
-void EnsureProgress(TPlugin& Plugin) {
-  if (Plugin.Progress)
-    return;
-  Plugin.Progress = std::make_unique<TFarProgress>();
-  Plugin.Progress->CheckEscape = true;
-  Plugin.Progress->OnAbort = [&Plugin](TFarProgress& Sender, bool& Abort) {
-    Plugin.ConfirmAbort(Sender, Abort);
-  };
-}
-
 std::wstring ExceptionText(const std::exception& E) {
   if (const auto* Own = dynamic_cast<const Exception*>(&E))
     return Own->Message();
@@ -86,21 +76,6 @@ std::wstring SystemReasonOf(const EOSError& E) {
 class ERescanRefused : public ESilentAbort {};
 
 } // namespace
-
-std::wstring SizeText(int64_t Size) {
-  static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
-  double Value = static_cast<double>(std::max<int64_t>(Size, 0));
-  size_t Unit = 0;
-  while (Value >= 1024 && Unit + 1 < std::size(Units)) {
-    Value /= 1024;
-    ++Unit;
-  }
-  const double Tenths = std::round(Value * 10);
-  const std::wstring Number = Unit == 0 || std::fmod(Tenths, 10) == 0
-                                  ? std::to_wstring(static_cast<int64_t>(std::round(Value)))
-                                  : FormatText(L"%.1f", Tenths / 10);
-  return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
-}
 
 namespace {
 
@@ -182,18 +157,31 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
 
 } // namespace
 
+void TPlugin::EnsureProgress() {
+  if (FProgress)
+    return;
+  FProgress = std::make_unique<TFarProgress>();
+  FProgress->CheckEscape = true;
+  FProgress->OnAbort = [this](TFarProgress& Sender, bool& Abort) { ConfirmAbort(Sender, Abort); };
+}
+
 bool TPlugin::ProgressActive() const {
-  return Progress != nullptr;
+  return FProgress != nullptr;
 }
 
-TFarProgress& TPlugin::ProgressBox() {
-  EnsureProgress(*this);
-  return *Progress;
+std::unique_ptr<TCheckHost> TPlugin::NewCheckHost() {
+  return std::make_unique<TCheckHost>(
+      Options(),
+      [this](bool Make) {
+        if (Make)
+          EnsureProgress();
+        return FProgress.get();
+      },
+      WaitClock, WaitSleep);
 }
-
 void TPlugin::ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force) {
-  EnsureProgress(*this);
-  Progress->Show({GetMessageText(MTitle), Msg, Detail}, Force);
+  EnsureProgress();
+  FProgress->Show({GetMessageText(MTitle), Msg, Detail}, Force);
 }
 
 void TPlugin::ProgressMessage(const std::wstring& Msg, bool Force) {
@@ -201,12 +189,12 @@ void TPlugin::ProgressMessage(const std::wstring& Msg, bool Force) {
 }
 
 void TPlugin::ProgressUpdate(const std::wstring& Msg, int64_t Position, int64_t Total, bool Force) {
-  EnsureProgress(*this);
-  ProgressShow(Msg, Progress->ProgressBar(Position, Total), Force);
+  EnsureProgress();
+  ProgressShow(Msg, FProgress->ProgressBar(Position, Total), Force);
 }
 
 void TPlugin::ProgressStop() {
-  Progress.reset();
+  FProgress.reset();
 }
 
 void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
@@ -256,7 +244,8 @@ TFileCheckScope::~TFileCheckScope() {
 void TFileCheckScope::Reported(std::shared_ptr<IVirusTotalReport> Report) {
   // A check started inside this one (ScanPanelFile's ScanFile) reports for it.
   TCheckOutcome& Outcome = FOwner ? FOutcome : *FPlugin.FCheck;
-  Outcome.Kind = HasEngineVerdict(*Report) ? TCheckOutcome::Reported : TCheckOutcome::NoVerdict;
+  Outcome.Kind =
+      Report->GetTally().HasVerdict() ? TCheckOutcome::Reported : TCheckOutcome::NoVerdict;
   Outcome.Message.clear();
   Outcome.Sha256 = Report->GetSHA256();
   Outcome.Link = ReportWebAddress(*Report);
@@ -548,8 +537,7 @@ void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
   if (Seconds <= 0)
     return;
   TProgressOwnership Ownership(*this);
-  TCheckHost Host(*this);
-  WaitSeconds(WaitClock, WaitSleep, Host, Seconds, Msg);
+  WaitSeconds(WaitClock, WaitSleep, *NewCheckHost(), Seconds, Msg);
 }
 
 TCheckContext& TPlugin::CheckContext() {
@@ -561,7 +549,7 @@ TCheckContext& TPlugin::CheckContext() {
 TCheckContextScope::TCheckContextScope(TPlugin& Plugin) : FPlugin(Plugin) {
   if (Plugin.FContext)
     return;
-  FHost = std::make_unique<TCheckHost>(Plugin);
+  FHost = Plugin.NewCheckHost();
   FContext = FHost->NewContext();
   Plugin.FContext = FContext.get();
 }
@@ -576,7 +564,8 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
                                                        TFileData* Data, int64_t RememberedAt,
                                                        bool Remember,
                                                        const std::wstring& NoRescanNote) {
-  if (RememberedAt == 0 && Remember && HasEngineVerdict(*Report))
+  // The store keeps no report without a verdict.
+  if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
   TFarProgress::DiscardPendingKeys();
   auto Dialog = TFarDialog::Create<TReportDialog>();
@@ -592,15 +581,14 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
       NewReport = RetrieveReport(Sender.Report->GetSHA256());
       if (!NewReport)
         throw ESilentAbort();
-      if (HasEngineVerdict(*NewReport))
-        RememberReport(*NewReport);
+      RememberReport(*NewReport);
       Sender.Note.clear();
     };
   } else if (Options().GetUseRescanAPI() || Data) {
     Dialog->OnRescan = [this](TReportDialog& Sender,
                               std::shared_ptr<IVirusTotalReport>& NewReport) {
       Rescan(Sender, NewReport);
-      if (NewReport && HasEngineVerdict(*NewReport))
+      if (NewReport)
         RememberReport(*NewReport);
     };
   }

@@ -95,26 +95,26 @@ std::string ReportFileText(const IVirusTotalReport& Report, int64_t Now) {
   AppendMember(Out, "sha256", WideToUtf8(Report.GetSHA256()));
   AppendMember(Out, "permalink", WideToUtf8(Report.GetPermalink()));
   Out += "\"scans\":{";
-  int Positives = 0;
   for (int32_t i = 0; i < Report.GetCount(); ++i) {
     const IVirusTotalReportItem* Item = Report.GetItem(i);
-    Positives += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
     if (i > 0)
       Out += ',';
     AppendString(Out, WideToUtf8(Item->GetEngine()));
     Out += ":{";
-    // An engine without a verdict is written without one, and reads back as it was.
-    if (Item->GetNoVerdict())
+    // An engine without a verdict is written without one; the service's category beside it
+    // brings back why, and a suspicious verdict apart from a detection.
+    const TVerdict Verdict = Item->GetVerdict();
+    if (!Item->GetCategory().empty())
       AppendMember(Out, "category", WideToUtf8(Item->GetCategory()));
-    else
-      Out += Item->GetDetected() ? "\"detected\":true," : "\"detected\":false,";
+    if (!IsNoVerdict(Verdict))
+      Out += Verdict == TVerdict::Clean ? "\"detected\":false," : "\"detected\":true,";
     AppendMember(Out, "version", WideToUtf8(Item->GetVersion()));
     AppendMember(Out, "result", WideToUtf8(Item->GetResult()));
     Out += "\"update\":";
     AppendString(Out, DayText(Item->GetUpdate()));
     Out += '}';
   }
-  Out += "},\"response_code\":1,\"positives\":" + std::to_string(Positives) +
+  Out += "},\"response_code\":1,\"positives\":" + std::to_string(Report.GetTally().Detections()) +
          ",\"total\":" + std::to_string(Report.GetCount()) + ",\"" + FormatMember +
          "\":" + std::to_string(FormatVersion) + ",\"" + SavedMember + "\":" + std::to_string(Now) +
          "}";

@@ -3,10 +3,10 @@
 
 #include "framework/FarModule.h"
 #include "platform/Format.h"
+#include "plugin/check/uSizeText.h"
 #include "plugin/service/uVirusTotal.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/uMessages.h"
-#include "plugin/uPlugin.h"
 
 namespace {
 

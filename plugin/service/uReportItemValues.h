@@ -9,12 +9,11 @@ class TReportItemValues : public IVirusTotalReportItem {
 public:
   const std::wstring& GetEngine() const override { return Engine; }
   const std::wstring& GetVersion() const override { return Version; }
-  bool GetDetected() const override { return Detected; }
+  TVerdict GetVerdict() const override { return Verdict; }
   const std::wstring& GetResult() const override { return Result; }
   double GetUpdate() const override { return Update; }
-  // Why there is no verdict (v3, and a remembered report that kept the v3 category).
+  // The v3 category (also kept by a remembered report).
   const std::wstring& GetCategory() const override { return Category; }
-  bool GetNoVerdict() const override { return NoVerdict; }
 
 protected:
   TReportItemValues() = default;
@@ -23,7 +22,6 @@ protected:
   std::wstring Version;
   std::wstring Result;
   std::wstring Category;
-  bool Detected = false;
-  bool NoVerdict = false;
+  TVerdict Verdict = TVerdict::Absent;
   double Update = 0;
 };

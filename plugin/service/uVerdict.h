@@ -1,22 +1,27 @@
-// The one reading of an engine's verdict, for both interfaces of the service.
+// The one reading of an engine's verdict, for both interfaces of the service, and the one count
+// of a report's verdicts.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
-class IVirusTotalReport;
-
-enum class TVerdict { Detected, Clean, None };
+#include "plugin/service/uVirusTotal.h"
 
 // v2: the engine's "detected" member, and only a JSON boolean counts: true is a detection, false
 // clean. Anything else (no member, null, 1, "true") is no verdict: never clean and never counted
-// as a detection, whatever the engine's result text or the report's "positives" say.
+// as a detection, whatever the engine's result text or the report's "positives" say. A remembered
+// report keeps the v3 category beside it, which tells a suspicious verdict from a detection and
+// why there is none.
 TVerdict VerdictOfV2(const nlohmann::json& Engine);
-// v3: the engine's "category", a string compared without regard to case: malicious and
-// suspicious are detections, undetected and harmless clean; anything else (timeout, failure,
-// type-unsupported, a category the service adds later, no string at all) is no verdict.
+// v3: the engine's "category", a string compared without regard to case: malicious a detection,
+// suspicious its weaker kind, undetected and harmless clean; type-unsupported, timeout,
+// confirmed-timeout and failure no verdict for that reason; anything else (a category the
+// service adds later, no string at all) no verdict.
 TVerdict VerdictOfV3(const nlohmann::json& Category);
 
-// Whether any engine of the report gave a verdict. A report without one (no engines at all, or
-// none that gave a verdict) says nothing about the file: it is not "0 of 0, clean", and it is
-// not remembered.
+// Counts the verdicts of the report's items: the only place where they are counted. Reports call
+// it once, when they are read; readers take GetTally.
+TVerdictTally TallyVerdicts(const IVirusTotalReport& Report);
+
+// Whether any engine of the report gave a verdict (GetTally().HasVerdict()). A report without one
+// is "no verdict" everywhere, and it is not remembered.
 bool HasEngineVerdict(const IVirusTotalReport& Report);

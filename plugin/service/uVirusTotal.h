@@ -26,6 +26,43 @@ public:
   virtual std::wstring GetVerboseMsg() const = 0;
 };
 
+// What one engine said of the file: one value, so that no reader can see a detection and no
+// verdict at once. The last four are "no verdict", each with why.
+enum class TVerdict : uint8_t {
+  Detected,    // v2 "detected": true; v3 "malicious"
+  Suspicious,  // v3 "suspicious": the engine's weaker verdict
+  Clean,       // v2 "detected": false; v3 "undetected" or "harmless"
+  Unsupported, // v3 "type-unsupported": the engine does not handle the file's type
+  Timeout,     // v3 "timeout" or "confirmed-timeout"
+  Failure,     // v3 "failure"
+  Absent       // none given, or a category the service added later
+};
+
+inline bool IsNoVerdict(TVerdict Verdict) {
+  return Verdict >= TVerdict::Unsupported;
+}
+// What is shown and counted as a detection: a suspicious verdict is one too, as the plugin has
+// always counted it (TVerdictTally::Detections is where that would change).
+inline bool IsDetection(TVerdict Verdict) {
+  return Verdict == TVerdict::Detected || Verdict == TVerdict::Suspicious;
+}
+
+// The verdicts of one report counted (TallyVerdicts, uVerdict.h): made once when the report is
+// read, and read by everything that shows a number.
+struct TVerdictTally {
+  int32_t Detected = 0;
+  int32_t Suspicious = 0;
+  int32_t Clean = 0;
+  int32_t NoVerdict = 0;
+  int32_t Engines = 0;
+
+  // The detections the plugin shows: suspicious verdicts among them.
+  int32_t Detections() const { return Detected + Suspicious; }
+  // Whether any engine gave a verdict. A report without one (no engines at all, or none that
+  // gave a verdict) says nothing about the file: it is not "0 of 0, clean".
+  bool HasVerdict() const { return NoVerdict < Engines; }
+};
+
 // One engine's verdict. Borrowed from its report: never outlives it and is never freed by a holder.
 class IVirusTotalReportItem {
 public:
@@ -33,19 +70,18 @@ public:
   // of each.
   virtual const std::wstring& GetEngine() const = 0;
   virtual const std::wstring& GetVersion() const = 0;
-  virtual bool GetDetected() const = 0;
+  virtual TVerdict GetVerdict() const = 0;
+  // A detection as shown and counted (IsDetection): false for an engine without a verdict.
+  bool GetDetected() const { return IsDetection(GetVerdict()); }
   virtual const std::wstring& GetResult() const = 0;
   // Days since 1899-12-30 (the fraction is the time of day); 0 means no date.
   virtual double GetUpdate() const = 0;
-  // The service's category of the verdict ("malicious", "undetected", "timeout", ...); empty
-  // where the service names none (the v2 interface).
+  // The service's category of the verdict ("malicious", "undetected", "timeout", ...) in its own
+  // words; empty where the service names none (the v2 interface).
   virtual const std::wstring& GetCategory() const {
     static const std::wstring None;
     return None;
   }
-  // The engine gave no verdict (it timed out, failed, or does not handle the file's type): the
-  // row is neither a detection nor clean.
-  virtual bool GetNoVerdict() const { return false; }
 
 protected:
   virtual ~IVirusTotalReportItem() = default;
@@ -70,6 +106,8 @@ public:
   virtual IVirusTotalReportItem* GetItem(int32_t Index) const = 0;
   // Reorders the items for every later reader; an empty comparer changes nothing.
   virtual void Sort(const TVirusTotalReportItemComparer& Comparer) = 0;
+  // The items' verdicts counted once, when the report was read (a sort changes no count).
+  virtual const TVerdictTally& GetTally() const = 0;
 };
 
 class IVirusTotalScan : public virtual IVirusTotalResponse {

@@ -137,13 +137,11 @@ int64_t TVirusTotalResponse::ReadInteger(const char* Name) const {
 TVirusTotalReportItem::TVirusTotalReportItem(std::wstring AEngine, const nlohmann::json& Data) {
   Engine = std::move(AEngine);
   Version = TextOf(FindMember(Data, "version"));
-  const TVerdict Verdict = VerdictOfV2(Data);
-  Detected = Verdict == TVerdict::Detected;
-  NoVerdict = Verdict == TVerdict::None;
+  Verdict = VerdictOfV2(Data);
   Result = TextOf(FindMember(Data, "result"));
   Update = ParseUpdateDate(TextOf(FindMember(Data, "update")));
-  if (NoVerdict)
-    Category = TextOf(FindMember(Data, "category"));
+  // The service's v2 answers name no category; a remembered report keeps the v3 one.
+  Category = TextOf(FindMember(Data, "category"));
 }
 
 // ---- TVirusTotalReport -------------------------------------------------------------------------
@@ -156,10 +154,13 @@ TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson)
   ItemList.reserve(scans->size());
   for (const auto& [engine, data] : scans->items())
     ItemList.push_back(std::make_unique<TVirusTotalReportItem>(Utf8ToWide(engine), data));
+  Tally = TallyVerdicts(*this);
 }
 
 TVirusTotalReport::TVirusTotalReport(TVirusTotalJson AJson, TItems AItems)
-    : TVirusTotalResponse(std::move(AJson)), ItemList(std::move(AItems)) {}
+    : TVirusTotalResponse(std::move(AJson)), ItemList(std::move(AItems)) {
+  Tally = TallyVerdicts(*this);
+}
 
 std::shared_ptr<TVirusTotalReport> TVirusTotalReport::Read(std::string_view Body) {
   TJsonItemList<TVirusTotalReportItem> Scans(

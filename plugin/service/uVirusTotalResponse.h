@@ -57,9 +57,11 @@ public:
   int32_t GetCount() const override { return static_cast<int32_t>(ItemList.size()); }
   IVirusTotalReportItem* GetItem(int32_t Index) const override;
   void Sort(const TVirusTotalReportItemComparer& Comparer) override;
+  const TVerdictTally& GetTally() const override { return Tally; }
 
 private:
   TItems ItemList;
+  TVerdictTally Tally;
 };
 
 class TVirusTotalScan final : public TVirusTotalResponse, public IVirusTotalScan {

@@ -52,6 +52,7 @@ public:
   int32_t GetCount() const override { return static_cast<int32_t>(ItemList.size()); }
   IVirusTotalReportItem* GetItem(int32_t Index) const override;
   void Sort(const TVirusTotalReportItemComparer& Comparer) override;
+  const TVerdictTally& GetTally() const override { return Tally; }
   // The id the answer gives its object ("data"."id"): the file's SHA-256 or the analysis's id;
   // "" when it gives none.
   std::wstring AnsweredId() const;
@@ -71,6 +72,7 @@ private:
   std::wstring Resource;
   TVirusTotalStatus Status = vtsError;
   std::vector<std::unique_ptr<TVirusTotalV3ReportItem>> ItemList;
+  TVerdictTally Tally;
 };
 
 // An analysis the service started ({"data": {"type": "analysis", "id": ...}}). The identifier is

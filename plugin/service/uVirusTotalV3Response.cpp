@@ -63,9 +63,7 @@ TVirusTotalV3ReportItem::TVirusTotalV3ReportItem(std::wstring AEngine, const nlo
   Category = Text(Member(Data, "category"));
   Result = Text(Member(Data, "result"));
   Update = UpdateDate(Text(Member(Data, "engine_update")));
-  const TVerdict Verdict = VerdictOfV3(Member(Data, "category"));
-  Detected = Verdict == TVerdict::Detected;
-  NoVerdict = Verdict == TVerdict::None;
+  Verdict = VerdictOfV3(Member(Data, "category"));
 }
 
 std::unique_ptr<TVirusTotalV3ReportItem>
@@ -132,6 +130,7 @@ void TVirusTotalV3Report::Settle(TItems* Read) {
     for (const auto& [engine, data] : results->items())
       ItemList.push_back(TVirusTotalV3ReportItem::FromMember(engine, data));
   }
+  Tally = TallyVerdicts(*this);
 }
 
 int32_t TVirusTotalV3Report::GetResponseCode() const {

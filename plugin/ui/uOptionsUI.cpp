@@ -1,4 +1,4 @@
-// The options dialog, its layout and checks, and the plugin's configure request.
+// The options dialog, its layout and checks.
 #include "plugin/ui/uOptionsUI.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uOptions.h"
-#include "plugin/uPlugin.h"
 
 namespace {
 
@@ -23,12 +22,10 @@ constexpr int32_t MaxDialogWidth = 76;
 constexpr int32_t OuterColumns = 10;
 // Rows outside the layout area: margin and frame above and below, the separator, the buttons.
 constexpr int32_t OuterRows = 6;
-// The edit lines of the numbers and the prefix, at the right end of their label's row.
-constexpr int32_t ShortEditWidth = 8;
-// The API key and proxy lines take what their row leaves, but never less than this.
-constexpr int32_t MinLongEditWidth = 10;
 constexpr int32_t RadioGap = 2;
-constexpr size_t PrivacyLines = 3;
+// The lines a row's note may take (the upload policy's privacy sentence takes three at 76
+// columns).
+constexpr size_t NoteLines = 3;
 
 // The columns the host draws for a control: its text less the hotkey marker, and for buttons,
 // check boxes and radio buttons the brackets or marks before it.
@@ -143,56 +140,75 @@ TOptionsDialog::TOptionsDialog() : TOkCancelDialog(OptionsDialogGuid) {
 void TOptionsDialog::CreateControls() {
   TOkCancelDialog::CreateControls();
   // Made in the order Tab visits them: row by row, left to right.
-  ApiKeyLabel = AddLabel(0, 0, 0, GetMessageText(MOptApiKey), laLeft);
-  ApiKeyEdit = AddPasswordEdit(0, 0, 0, L"");
-  SignUpButton = AddButton(0, 0, GetMessageText(MOptSignUp));
-  SignUpButton->SetCenterGroup(false);
-  SignUpButton->SetNoClose(true);
-  SignUpButton->OnClick = [this](TButton& Sender, bool& Handled) { SignUpClick(Sender, Handled); };
-  MaxFileSizeLabel = AddLabel(0, 0, 0, GetMessageText(MOptMaxFileSize), laLeft);
-  MaxFileSizeEdit = AddEdit(0, 0, 0, L"");
-  InitialScanTimeLabel = AddLabel(0, 0, 0, GetMessageText(MOptInitialScanTime), laLeft);
-  InitialScanTimeEdit = AddEdit(0, 0, 0, L"");
-  DelayLabel = AddLabel(0, 0, 0, GetMessageText(MOptDelayBetweenChecks), laLeft);
-  DelayEdit = AddEdit(0, 0, 0, L"");
-  RequestsPerMinuteLabel = AddLabel(0, 0, 0, GetMessageText(MOptRequestsPerMinute), laLeft);
-  RequestsPerMinuteEdit = AddEdit(0, 0, 0, L"");
-  CacheHoursLabel = AddLabel(0, 0, 0, GetMessageText(MOptCacheHours), laLeft);
-  CacheHoursEdit = AddEdit(0, 0, 0, L"");
-  MaxWaitMinutesLabel = AddLabel(0, 0, 0, GetMessageText(MOptMaxWaitMinutes), laLeft);
-  MaxWaitMinutesEdit = AddEdit(0, 0, 0, L"");
-  CommandLinePrefixLabel = AddLabel(0, 0, 0, GetMessageText(MOptCommandLinePrefix), laLeft);
-  CommandLinePrefixEdit = AddEdit(0, 0, 0, L"");
-  ProxyLabel = AddLabel(0, 0, 0, GetMessageText(MOptProxy), laLeft);
-  ProxyEdit = AddEdit(0, 0, 0, L"");
-  UseRescanAPICheckbox = AddCheckbox(0, 0, GetMessageText(MOptUseRescanApi), false);
-  ApiVersionLabel = AddLabel(0, 0, 0, GetMessageText(MOptApiVersion), laLeft);
-  ApiVersion2Radio = AddRadioButton(0, 0, GetMessageText(MOptApiVersion2), true);
-  ApiVersion2Radio->SetFlags(ApiVersion2Radio->Flags() | DIF_GROUP);
-  ApiVersion3Radio = AddRadioButton(0, 0, GetMessageText(MOptApiVersion3), false);
-  UploadPolicyLabel = AddLabel(0, 0, 0, GetMessageText(MOptUploadPolicy), laLeft);
-  UploadAutomaticRadio = AddRadioButton(0, 0, GetMessageText(MOptUploadAutomatic), true);
-  UploadAutomaticRadio->SetFlags(UploadAutomaticRadio->Flags() | DIF_GROUP);
-  UploadAskRadio = AddRadioButton(0, 0, GetMessageText(MOptUploadAsk), false);
-  UploadNeverRadio = AddRadioButton(0, 0, GetMessageText(MOptUploadNever), false);
-  PrivacyLabels.clear();
-  for (size_t i = 0; i < PrivacyLines; ++i)
-    PrivacyLabels.push_back(AddLabel(0, 0, 0, L"", laLeft));
+  Rows.clear();
+  for (const TSettingDef& Def : SettingTable) {
+    TRow Row;
+    Row.Setting = &Def;
+    const std::wstring Label = GetMessageText(Def.Label);
+    switch (Def.Row) {
+    case TSettingRow::ShortEdit:
+    case TSettingRow::LongEdit:
+      Row.Label = AddLabel(0, 0, 0, Label, laLeft);
+      // The key is a secret: the host shows it masked.
+      if (Def.Type == TSettingType::Secret)
+        Row.Control = AddPasswordEdit(0, 0, 0, L"");
+      else
+        Row.Control = AddEdit(0, 0, 0, L"");
+      break;
+    case TSettingRow::Checkbox:
+      Row.Control = AddCheckbox(0, 0, Label, false);
+      break;
+    case TSettingRow::RadiosBeside:
+    case TSettingRow::RadiosBelow:
+      Row.Label = AddLabel(0, 0, 0, Label, laLeft);
+      for (size_t i = 0; i < Def.ChoiceCount; ++i) {
+        TRadioButton* Radio = AddRadioButton(0, 0, GetMessageText(Def.Choices[i].Label), i == 0);
+        if (i == 0)
+          Radio->SetFlags(Radio->Flags() | DIF_GROUP);
+        Row.Radios.push_back(Radio);
+      }
+      break;
+    }
+    if (Def.Button >= 0) {
+      // The one button of the table, the API key's, opens the service's sign-up page.
+      Row.Button = AddButton(0, 0, GetMessageText(Def.Button));
+      Row.Button->SetCenterGroup(false);
+      Row.Button->SetNoClose(true);
+      Row.Button->OnClick = [this](TButton& Sender, bool& Handled) {
+        SignUpClick(Sender, Handled);
+      };
+    }
+    if (Def.Note >= 0)
+      for (size_t i = 0; i < NoteLines; ++i)
+        Row.NoteLabels.push_back(AddLabel(0, 0, 0, L"", laLeft));
+    Rows.push_back(std::move(Row));
+  }
 }
 
 int32_t TOptionsDialog::RequiredClientWidth() const {
-  int32_t Width = FaceWidth(*ApiKeyLabel) + 1 + MinLongEditWidth + 1 + FaceWidth(*SignUpButton);
-  for (const TLabel* Label :
-       {MaxFileSizeLabel, InitialScanTimeLabel, DelayLabel, RequestsPerMinuteLabel, CacheHoursLabel,
-        MaxWaitMinutesLabel, CommandLinePrefixLabel})
-    Width = std::max(Width, FaceWidth(*Label) + 1 + ShortEditWidth);
-  Width = std::max(Width, FaceWidth(*ProxyLabel) + 1 + MinLongEditWidth);
-  Width = std::max(Width, FaceWidth(*UseRescanAPICheckbox));
-  Width = std::max(Width, FaceWidth(*ApiVersionLabel) + RadioGap + FaceWidth(*ApiVersion2Radio) +
-                              RadioGap + FaceWidth(*ApiVersion3Radio));
-  Width = std::max(Width, FaceWidth(*UploadPolicyLabel));
-  Width = std::max(Width, FaceWidth(*UploadAutomaticRadio) + RadioGap + FaceWidth(*UploadAskRadio) +
-                              RadioGap + FaceWidth(*UploadNeverRadio));
+  int32_t Width = 0;
+  for (const TRow& Row : Rows) {
+    const TSettingDef& Def = *Row.Setting;
+    int32_t Radios = 0;
+    for (const TRadioButton* Radio : Row.Radios)
+      Radios += (Radios > 0 ? RadioGap : 0) + FaceWidth(*Radio);
+    switch (Def.Row) {
+    case TSettingRow::ShortEdit:
+    case TSettingRow::LongEdit:
+      Width = std::max(Width, FaceWidth(*Row.Label) + 1 + Def.Width +
+                                  (Row.Button ? 1 + FaceWidth(*Row.Button) : 0));
+      break;
+    case TSettingRow::Checkbox:
+      Width = std::max(Width, FaceWidth(*Row.Control));
+      break;
+    case TSettingRow::RadiosBeside:
+      Width = std::max(Width, FaceWidth(*Row.Label) + RadioGap + Radios);
+      break;
+    case TSettingRow::RadiosBelow:
+      Width = std::max({Width, FaceWidth(*Row.Label), Radios});
+      break;
+    }
+  }
   return Width;
 }
 
@@ -203,7 +219,7 @@ int32_t TOptionsDialog::Arrange(int32_t Left, int32_t Top, int32_t Width, bool P
       Control->SetBounds(X, Y, W, 1);
   };
   // Controls side by side from the left, each as wide as the host draws it.
-  const auto Line = [&](std::initializer_list<TControl*> Controls) {
+  const auto Line = [&](const std::vector<TControl*>& Controls) {
     int32_t X = Left;
     for (TControl* Control : Controls) {
       Put(Control, X, Row, FaceWidth(*Control));
@@ -211,51 +227,61 @@ int32_t TOptionsDialog::Arrange(int32_t Left, int32_t Top, int32_t Width, bool P
     }
     ++Row;
   };
-  // A label and its short edit line at the row's right end.
-  const auto Labelled = [&](TLabel* Label, TEdit* Edit) {
-    Put(Label, Left, Row, Width - ShortEditWidth - 1);
-    Put(Edit, Left + Width - ShortEditWidth, Row, ShortEditWidth);
-    ++Row;
+  // The lines of a note wrapped at the dialog's width under its row.
+  const auto Note = [&](const TSettingDef& Def, const std::vector<TLabel*>& Labels) {
+    std::vector<std::wstring> Lines = WrapWords(GetMessageText(Def.Note), Width);
+    // More lines than labels (a window too narrow for any layout): the last label takes the rest.
+    while (Lines.size() > Labels.size()) {
+      Lines[Lines.size() - 2] += L" " + Lines.back();
+      Lines.pop_back();
+    }
+    for (size_t i = 0; i < Labels.size(); ++i) {
+      TLabel* Label = Labels[i];
+      const bool Used = i < Lines.size();
+      if (Place) {
+        Label->SetText(Used ? Lines[i] : std::wstring());
+        SetHidden(*Label, !Used);
+        Put(Label, Left, Used ? Row : Top, Width);
+      }
+      if (Used)
+        ++Row;
+    }
   };
 
-  const int32_t KeyLabelWidth = FaceWidth(*ApiKeyLabel);
-  const int32_t ButtonWidth = FaceWidth(*SignUpButton);
-  Put(ApiKeyLabel, Left, Row, KeyLabelWidth);
-  Put(ApiKeyEdit, Left + KeyLabelWidth + 1, Row, Width - KeyLabelWidth - ButtonWidth - 2);
-  Put(SignUpButton, Left + Width - ButtonWidth, Row, ButtonWidth);
-  ++Row;
-  Labelled(MaxFileSizeLabel, MaxFileSizeEdit);
-  Labelled(InitialScanTimeLabel, InitialScanTimeEdit);
-  Labelled(DelayLabel, DelayEdit);
-  Labelled(RequestsPerMinuteLabel, RequestsPerMinuteEdit);
-  Labelled(CacheHoursLabel, CacheHoursEdit);
-  Labelled(MaxWaitMinutesLabel, MaxWaitMinutesEdit);
-  Labelled(CommandLinePrefixLabel, CommandLinePrefixEdit);
-  const int32_t ProxyLabelWidth = FaceWidth(*ProxyLabel);
-  Put(ProxyLabel, Left, Row, ProxyLabelWidth);
-  Put(ProxyEdit, Left + ProxyLabelWidth + 1, Row, Width - ProxyLabelWidth - 1);
-  ++Row;
-  Line({UseRescanAPICheckbox});
-  Line({ApiVersionLabel, ApiVersion2Radio, ApiVersion3Radio});
-  Line({UploadPolicyLabel});
-  Line({UploadAutomaticRadio, UploadAskRadio, UploadNeverRadio});
-
-  std::vector<std::wstring> Privacy = WrapWords(GetMessageText(MOptUploadPrivacy), Width);
-  // More lines than labels (a window too narrow for any layout): the last label takes the rest.
-  while (Privacy.size() > PrivacyLabels.size()) {
-    Privacy[Privacy.size() - 2] += L" " + Privacy.back();
-    Privacy.pop_back();
-  }
-  for (size_t i = 0; i < PrivacyLabels.size(); ++i) {
-    TLabel* Label = PrivacyLabels[i];
-    const bool Used = i < Privacy.size();
-    if (Place) {
-      Label->SetText(Used ? Privacy[i] : std::wstring());
-      SetHidden(*Label, !Used);
-      Put(Label, Left, Used ? Row : Top, Width);
-    }
-    if (Used)
+  for (const TRow& R : Rows) {
+    const TSettingDef& Def = *R.Setting;
+    switch (Def.Row) {
+    case TSettingRow::ShortEdit:
+      Put(R.Label, Left, Row, Width - Def.Width - 1);
+      Put(R.Control, Left + Width - Def.Width, Row, Def.Width);
       ++Row;
+      break;
+    case TSettingRow::LongEdit: {
+      const int32_t LabelWidth = FaceWidth(*R.Label);
+      const int32_t ButtonWidth = R.Button ? FaceWidth(*R.Button) + 1 : 0;
+      Put(R.Label, Left, Row, LabelWidth);
+      Put(R.Control, Left + LabelWidth + 1, Row, Width - LabelWidth - 1 - ButtonWidth);
+      if (R.Button)
+        Put(R.Button, Left + Width - ButtonWidth + 1, Row, ButtonWidth - 1);
+      ++Row;
+      break;
+    }
+    case TSettingRow::Checkbox:
+      Line({R.Control});
+      break;
+    case TSettingRow::RadiosBeside: {
+      std::vector<TControl*> Controls{R.Label};
+      Controls.insert(Controls.end(), R.Radios.begin(), R.Radios.end());
+      Line(Controls);
+      break;
+    }
+    case TSettingRow::RadiosBelow:
+      Line({R.Label});
+      Line({R.Radios.begin(), R.Radios.end()});
+      break;
+    }
+    if (!R.NoteLabels.empty())
+      Note(Def, R.NoteLabels);
   }
   return Row - Top;
 }
@@ -279,71 +305,32 @@ void TOptionsDialog::SetSize(int32_t Width, int32_t Height) {
 
 void TOptionsDialog::Clear() {
   TOkCancelDialog::Clear();
-  ApiKeyLabel = nullptr;
-  ApiKeyEdit = nullptr;
-  SignUpButton = nullptr;
-  MaxFileSizeLabel = nullptr;
-  MaxFileSizeEdit = nullptr;
-  InitialScanTimeLabel = nullptr;
-  InitialScanTimeEdit = nullptr;
-  DelayLabel = nullptr;
-  DelayEdit = nullptr;
-  RequestsPerMinuteLabel = nullptr;
-  RequestsPerMinuteEdit = nullptr;
-  CacheHoursLabel = nullptr;
-  CacheHoursEdit = nullptr;
-  MaxWaitMinutesLabel = nullptr;
-  MaxWaitMinutesEdit = nullptr;
-  CommandLinePrefixLabel = nullptr;
-  CommandLinePrefixEdit = nullptr;
-  ProxyLabel = nullptr;
-  ProxyEdit = nullptr;
-  UseRescanAPICheckbox = nullptr;
-  ApiVersionLabel = nullptr;
-  ApiVersion2Radio = nullptr;
-  ApiVersion3Radio = nullptr;
-  UploadPolicyLabel = nullptr;
-  UploadAutomaticRadio = nullptr;
-  UploadAskRadio = nullptr;
-  UploadNeverRadio = nullptr;
-  PrivacyLabels.clear();
+  Rows.clear();
 }
 
 TFarDialog::TControl* TOptionsDialog::Validate() {
   // The box is titled with the field's label, so the user knows which line to correct.
-  const auto Refuse = [](TLabel* Label, TControl* Control, std::vector<std::wstring> Lines) {
-    Lines.insert(Lines.begin(), SettingName(Label->Text()));
+  const auto Refuse = [](const TRow& Row, std::vector<std::wstring> Lines) {
+    Lines.insert(Lines.begin(), SettingName(Row.Label->Text()));
     Lines.push_back(GetMessageText(MOK));
-    Message(Lines, FMSG_WARNING, 1, HelpConfig);
-    return Control;
+    Message(Lines, FMSG_WARNING, 1, Row.Setting->Help);
+    return Row.Control;
   };
-  TOptions::TSizeError SizeError;
-  TOptions::ParseFileSize(MaxFileSizeEdit->Text(), SizeError);
-  if (SizeError.Message >= 0)
-    return Refuse(MaxFileSizeLabel, MaxFileSizeEdit, TOptions::SizeErrorLines(SizeError));
-
-  struct TRange {
-    TLabel* Label;
-    TEdit* Edit;
-    int32_t Low, High;
-  };
-  for (const TRange& Range : {
-           TRange{InitialScanTimeLabel, InitialScanTimeEdit, TOptions::MinInitialScanSeconds,
-                  TOptions::MaxWaitSeconds},
-           TRange{DelayLabel, DelayEdit, TOptions::MinWaitSeconds, TOptions::MaxWaitSeconds},
-           TRange{RequestsPerMinuteLabel, RequestsPerMinuteEdit, 0, TOptions::MaxRequestsPerMinute},
-           TRange{CacheHoursLabel, CacheHoursEdit, 0, TOptions::MaxCacheHours},
-           TRange{MaxWaitMinutesLabel, MaxWaitMinutesEdit, 0, TOptions::MaxMaxWaitMinutes},
-       }) {
-    const std::optional<int32_t> Value = ParseDialogInteger(Range.Edit->Text());
-    if (!Value || *Value < Range.Low || *Value > Range.High)
-      return Refuse(Range.Label, Range.Edit,
-                    {FormatText(GetMessageText(MOptNumberRange), Range.Low, Range.High)});
+  for (const TRow& Row : Rows) {
+    const TSettingDef& Def = *Row.Setting;
+    if (Def.Type == TSettingType::SizeText) {
+      TOptions::TSizeError SizeError;
+      TOptions::ParseFileSize(Row.Control->Text(), SizeError);
+      if (SizeError.Message >= 0)
+        return Refuse(Row, TOptions::SizeErrorLines(SizeError));
+    } else if (Def.Type == TSettingType::Number) {
+      const std::optional<int32_t> Value = ParseDialogInteger(Row.Control->Text());
+      if (!Value || *Value < Def.Low || *Value > Def.High)
+        return Refuse(Row, {FormatText(GetMessageText(MOptNumberRange), Def.Low, Def.High)});
+    } else if (Def.Check != nullptr && !Def.Check(Row.Control->Text())) {
+      return Refuse(Row, {GetMessageText(Def.Refused)});
+    }
   }
-  if (!TOptions::ValidCommandLinePrefix(CommandLinePrefixEdit->Text()))
-    return Refuse(CommandLinePrefixLabel, CommandLinePrefixEdit, {GetMessageText(MOptBadPrefix)});
-  if (!TOptions::ValidProxy(ProxyEdit->Text()))
-    return Refuse(ProxyLabel, ProxyEdit, {GetMessageText(MOptBadProxy)});
   return nullptr;
 }
 
@@ -361,61 +348,61 @@ bool TOptionsDialog::DialogProc(intptr_t Msg, intptr_t Param1, void* Param2, int
 }
 
 bool TOptionsDialog::Execute() {
-  ApiKeyEdit->SetText(Options->GetApiKey());
-  MaxFileSizeEdit->SetText(Options->GetMaxFileSizeStr());
-  InitialScanTimeEdit->SetText(std::to_wstring(Options->GetInitialScanTime()));
-  DelayEdit->SetText(std::to_wstring(Options->GetDelayBetweenReportChecks()));
-  RequestsPerMinuteEdit->SetText(std::to_wstring(Options->GetRequestsPerMinute()));
-  CacheHoursEdit->SetText(std::to_wstring(Options->GetCacheHours()));
-  MaxWaitMinutesEdit->SetText(std::to_wstring(Options->GetMaxWaitMinutes()));
-  CommandLinePrefixEdit->SetText(Options->GetCommandLinePrefix());
-  ProxyEdit->SetText(Options->GetProxy());
-  UseRescanAPICheckbox->SetChecked(Options->GetUseRescanAPI());
-  ApiVersion2Radio->SetChecked(Options->GetApiVersion() != 3);
-  ApiVersion3Radio->SetChecked(Options->GetApiVersion() == 3);
-  const int32_t Policy = Options->GetUploadPolicy();
-  UploadAutomaticRadio->SetChecked(Policy != TOptions::upAsk && Policy != TOptions::upNever);
-  UploadAskRadio->SetChecked(Policy == TOptions::upAsk);
-  UploadNeverRadio->SetChecked(Policy == TOptions::upNever);
-  FocusControl(ApiKeyEdit);
+  for (const TRow& Row : Rows) {
+    const TSettingDef& Def = *Row.Setting;
+    switch (Def.Type) {
+    case TSettingType::Text:
+    case TSettingType::Secret:
+    case TSettingType::SizeText:
+      Row.Control->SetText(Options->Text(Def.Id));
+      break;
+    case TSettingType::Number:
+      Row.Control->SetText(std::to_wstring(Options->Number(Def.Id)));
+      break;
+    case TSettingType::Flag:
+      static_cast<TCheckbox*>(Row.Control)->SetChecked(Options->Number(Def.Id) != 0);
+      break;
+    case TSettingType::Choice:
+      for (size_t i = 0; i < Row.Radios.size(); ++i)
+        Row.Radios[i]->SetChecked(Def.Choices[i].Value == Options->Number(Def.Id));
+      break;
+    }
+  }
+  FocusControl(Rows.front().Control);
 
   if (!TOkCancelDialog::Execute())
     return false;
 
   // OK closes only once Validate has accepted every line, so each parses here.
-  Options->SetApiKey(ApiKeyEdit->Text());
-  Options->SetMaxFileSizeStr(MaxFileSizeEdit->Text());
-  Options->SetInitialScanTime(
-      ParseDialogInteger(InitialScanTimeEdit->Text()).value_or(Options->GetInitialScanTime()));
-  Options->SetDelayBetweenReportChecks(
-      ParseDialogInteger(DelayEdit->Text()).value_or(Options->GetDelayBetweenReportChecks()));
-  Options->SetRequestsPerMinute(
-      ParseDialogInteger(RequestsPerMinuteEdit->Text()).value_or(Options->GetRequestsPerMinute()));
-  Options->SetCacheHours(
-      ParseDialogInteger(CacheHoursEdit->Text()).value_or(Options->GetCacheHours()));
-  Options->SetMaxWaitMinutes(
-      ParseDialogInteger(MaxWaitMinutesEdit->Text()).value_or(Options->GetMaxWaitMinutes()));
-  Options->SetCommandLinePrefix(CommandLinePrefixEdit->Text());
-  Options->SetProxy(ProxyEdit->Text());
-  Options->SetUseRescanAPI(UseRescanAPICheckbox->Checked());
-  Options->SetApiVersion(ApiVersion3Radio->Checked() ? 3 : 2);
-  Options->SetUploadPolicy(UploadNeverRadio->Checked() ? TOptions::upNever
-                           : UploadAskRadio->Checked() ? TOptions::upAsk
-                                                       : TOptions::upAutomatic);
+  for (const TRow& Row : Rows) {
+    const TSettingDef& Def = *Row.Setting;
+    switch (Def.Type) {
+    case TSettingType::Text:
+    case TSettingType::Secret:
+    case TSettingType::SizeText:
+      Options->SetText(Def.Id, Row.Control->Text());
+      break;
+    case TSettingType::Number:
+      Options->SetNumber(Def.Id,
+                         ParseDialogInteger(Row.Control->Text()).value_or(Options->Number(Def.Id)));
+      break;
+    case TSettingType::Flag:
+      Options->SetNumber(Def.Id, static_cast<TCheckbox*>(Row.Control)->Checked() ? 1 : 0);
+      break;
+    case TSettingType::Choice: {
+      int32_t Chosen = Def.Choices[0].Value;
+      for (size_t i = 0; i < Row.Radios.size(); ++i)
+        if (Row.Radios[i]->Checked())
+          Chosen = Def.Choices[i].Value;
+      Options->SetNumber(Def.Id, Chosen);
+      break;
+    }
+    }
+  }
   return true;
 }
 
 void TOptionsDialog::SignUpClick(TButton&, bool& Handled) {
   ShellOpenUrl(SignUpUrl);
   Handled = true;
-}
-
-bool TPlugin::Configure(const GUID*) {
-  LoadOptions();
-  auto Dialog = TFarDialog::Create<TOptionsDialog>();
-  Dialog->Options = &Options();
-  if (!Dialog->Execute())
-    return false;
-  Options().Save(false);
-  return true;
 }

@@ -1,4 +1,5 @@
-// TOptionsDialog: the settings as labelled lines and radio rows, checked before the dialog closes.
+// TOptionsDialog: the settings table as labelled lines and radio rows, checked before the dialog
+// closes.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "framework/FarStandardDialogs.h"
+#include "plugin/uSettingTable.h"
 
 class TOptions;
 
@@ -32,36 +34,19 @@ public:
   // every value is acceptable.
   TControl* Validate();
 
-  TLabel* ApiKeyLabel = nullptr;
-  // The key is a secret: the host shows it masked.
-  TPasswordEdit* ApiKeyEdit = nullptr;
-  TButton* SignUpButton = nullptr;
-  TLabel* MaxFileSizeLabel = nullptr;
-  TEdit* MaxFileSizeEdit = nullptr;
-  TLabel* InitialScanTimeLabel = nullptr;
-  TEdit* InitialScanTimeEdit = nullptr;
-  TLabel* DelayLabel = nullptr;
-  TEdit* DelayEdit = nullptr;
-  TLabel* RequestsPerMinuteLabel = nullptr;
-  TEdit* RequestsPerMinuteEdit = nullptr;
-  TLabel* CacheHoursLabel = nullptr;
-  TEdit* CacheHoursEdit = nullptr;
-  TLabel* MaxWaitMinutesLabel = nullptr;
-  TEdit* MaxWaitMinutesEdit = nullptr;
-  TLabel* CommandLinePrefixLabel = nullptr;
-  TEdit* CommandLinePrefixEdit = nullptr;
-  TLabel* ProxyLabel = nullptr;
-  TEdit* ProxyEdit = nullptr;
-  TCheckbox* UseRescanAPICheckbox = nullptr;
-  TLabel* ApiVersionLabel = nullptr;
-  TRadioButton* ApiVersion2Radio = nullptr;
-  TRadioButton* ApiVersion3Radio = nullptr;
-  TLabel* UploadPolicyLabel = nullptr;
-  TRadioButton* UploadAutomaticRadio = nullptr;
-  TRadioButton* UploadAskRadio = nullptr;
-  TRadioButton* UploadNeverRadio = nullptr;
-  // The privacy sentence beside the upload policy, one label per line at the dialog's width.
-  std::vector<TLabel*> PrivacyLabels;
+  // One row of the dialog per row of the settings table, in its order (Tab visits them so).
+  struct TRow {
+    const TSettingDef* Setting = nullptr;
+    // The label before the control; none for a check box, which carries its own text.
+    TLabel* Label = nullptr;
+    // The edit line (masked for a secret) or the check box; none for a choice.
+    TControl* Control = nullptr;
+    std::vector<TRadioButton*> Radios;
+    TButton* Button = nullptr;
+    // The row's note, one label per line at the dialog's width.
+    std::vector<TLabel*> NoteLabels;
+  };
+  std::vector<TRow> Rows;
 
 private:
   // Lays the rows out from Top in a client area Width columns wide (only counts them when

@@ -18,7 +18,6 @@
 #include "platform/Sha256.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "plugin/service/uVerdict.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/ui/uDisplayText.h"
@@ -69,25 +68,12 @@ std::wstring PadCaption(const std::wstring& Caption, long long Width) {
   return Result;
 }
 
-// What both views of a report need before they list it: how many engines detected something,
-// how many gave no verdict, and the width of the widest engine caption.
-struct TReportTally {
-  int32_t Detected = 0;
-  int32_t NoVerdict = 0;
-  long long CaptionWidth = 0;
-};
-
-TReportTally TallyReport(const IVirusTotalReport& Report) {
-  TReportTally Tally;
-  for (int32_t i = 0; i < Report.GetCount(); ++i) {
-    const IVirusTotalReportItem* Item = Report.GetItem(i);
-    if (Item->GetNoVerdict())
-      ++Tally.NoVerdict;
-    else if (Item->GetDetected())
-      ++Tally.Detected;
-    Tally.CaptionWidth = std::max<long long>(Tally.CaptionWidth, ReportItemCaption(*Item).size());
-  }
-  return Tally;
+// The width of the widest engine caption, to which the text document pads its detections.
+long long WidestCaption(const IVirusTotalReport& Report) {
+  long long Width = 0;
+  for (int32_t i = 0; i < Report.GetCount(); ++i)
+    Width = std::max<long long>(Width, ReportItemCaption(*Report.GetItem(i)).size());
+  return Width;
 }
 
 // Puts the report in CompareReportItems' order with each engine's sort key made once: the
@@ -123,20 +109,6 @@ void SortReportItems(IVirusTotalReport& Report) {
   });
 }
 
-} // namespace
-
-// How many engines detected something (those without a verdict not counted).
-int32_t CountDetected(const IVirusTotalReport& Report) {
-  int32_t Detected = 0;
-  for (int32_t i = 0; i < Report.GetCount(); ++i) {
-    const IVirusTotalReportItem* Item = Report.GetItem(i);
-    Detected += Item->GetDetected() && !Item->GetNoVerdict() ? 1 : 0;
-  }
-  return Detected;
-}
-
-namespace {
-
 // The words a verdict is shown with where the engine names none, read from the language file
 // once for all the rows of a report.
 struct TVerdictWords {
@@ -166,7 +138,7 @@ void AppendCaption(std::wstring& Out, const IVirusTotalReportItem& Item) {
 
 void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
                    const TVerdictWords& Words) {
-  if (Item.GetNoVerdict()) {
+  if (IsNoVerdict(Item.GetVerdict())) {
     // The service's category says why ("timeout", "type-unsupported").
     Out += Words.None;
     const std::wstring& Why = Item.GetCategory();
@@ -186,7 +158,7 @@ void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
 
 // The length of what AppendVerdict appends.
 size_t VerdictLength(const IVirusTotalReportItem& Item, const TVerdictWords& Words) {
-  if (Item.GetNoVerdict())
+  if (IsNoVerdict(Item.GetVerdict()))
     return Words.None.size() + (Item.GetCategory().empty() ? 0 : Item.GetCategory().size() + 3);
   if (!Item.GetResult().empty())
     return Item.GetResult().size();
@@ -335,11 +307,11 @@ std::wstring TReportDialog::TitleText() const {
 
 std::wstring TReportDialog::TitleWithName(const std::wstring& Name) const {
   // "0/0" would read as a clean file: a report without a verdict says it has none.
-  if (!HasEngineVerdict(*Report))
+  const TVerdictTally& Tally = Report->GetTally();
+  if (!Tally.HasVerdict())
     return FormatText(GetMessageText(MReportDialogTitleNoVerdict), GetMessageText(MTitle), Name);
-  const int32_t Detected = FRowsReport == Report ? FDetected : CountDetected(*Report);
-  return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle), Name, Detected,
-                    Report->GetCount());
+  return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle), Name,
+                    Tally.Detections(), Tally.Engines);
 }
 
 void TReportDialog::ShowConsoleTitle() const {
@@ -384,7 +356,6 @@ void TReportDialog::PrepareRows() {
       throw EListError(L"The report's rows are too long to show");
     return TSpan{static_cast<uint32_t>(Start), static_cast<uint32_t>(Text.size() - Start)};
   };
-  int32_t Detected = 0, NoVerdict = 0;
   long long CaptionWidth = 0;
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem& Item = *Items[static_cast<size_t>(i)];
@@ -397,17 +368,13 @@ void TReportDialog::PrepareRows() {
     Row.VerdictKey = Written([&] {
       Text += LocaleUpperCase(std::wstring(Text, Row.Verdict.At, Row.Verdict.Size));
     });
-    Row.Detection = Item.GetDetected() && !Item.GetNoVerdict();
-    NoVerdict += Item.GetNoVerdict() ? 1 : 0;
-    Detected += Row.Detection ? 1 : 0;
+    Row.Detection = Item.GetDetected();
     CaptionWidth = std::max<long long>(CaptionWidth, Row.Caption.Size);
   }
   FRows = std::move(Rows);
   FRowText = std::move(Text);
   FRowsShown = false;
   FRowsReport = Report;
-  FDetected = Detected;
-  FNoVerdict = NoVerdict;
   FCaptionWidth = CaptionWidth;
 }
 
@@ -472,10 +439,11 @@ void TReportDialog::RefreshDialogFromReport() {
     Rows.SetItemIndex(NewCurrent);
 
   const std::wstring Date = ReportDateText(Report->GetScanDate(), MNoScanDate);
-  FSummaryLabel->SetText(FNoVerdict == Count
-                             ? FormatText(GetMessageText(MSummaryNoVerdict), Date)
-                             : FormatText(GetMessageText(MSummary), FDetected,
-                                          Count - FDetected - FNoVerdict, Count, Date));
+  const TVerdictTally& Tally = Report->GetTally();
+  FSummaryLabel->SetText(Tally.HasVerdict()
+                             ? FormatText(GetMessageText(MSummary), Tally.Detections(), Tally.Clean,
+                                          Tally.Engines, Date)
+                             : FormatText(GetMessageText(MSummaryNoVerdict), Date));
   // The name gives way (cut in its middle) when the whole title does not fit the frame.
   // A report reused from an earlier run says how old it is.
   const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
@@ -645,7 +613,8 @@ void TReportDialog::RescanReport() {
 
 std::string TReportDialog::ReportText() const {
   const int32_t Count = Report->GetCount();
-  const TReportTally Tally = TallyReport(*Report);
+  const TVerdictTally& Tally = Report->GetTally();
+  const long long CaptionWidth = WidestCaption(*Report);
 
   const std::wstring Separator(60, L'-');
   std::wstring Text;
@@ -657,9 +626,9 @@ std::string TReportDialog::ReportText() const {
   Line(GetMessageText(MReportScanId) + DisplayText(Report->GetScanId()));
   Line(GetMessageText(MReportResource) + DisplayText(Report->GetResource()));
   Line(GetMessageText(MReportPermalink) + DisplayText(Report->GetPermalink()));
-  Line(Tally.NoVerdict == Count
-           ? GetMessageText(MNoEngineVerdict)
-           : FormatText(GetMessageText(MReportDetections), Tally.Detected, Count));
+  Line(Tally.HasVerdict()
+           ? FormatText(GetMessageText(MReportDetections), Tally.Detections(), Tally.Engines)
+           : GetMessageText(MNoEngineVerdict));
   // Lines added later follow the first eight, which readers of the text find where they were.
   Line(GetMessageText(MReportSha256) + DisplayText(Report->GetSHA256()));
   Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
@@ -668,15 +637,14 @@ std::string TReportDialog::ReportText() const {
   Line(Separator);
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetDetected() && !Item->GetNoVerdict())
-      Line(PadCaption(ReportItemCaption(*Item), Tally.CaptionWidth) + L" | " +
-           ReportItemVerdict(*Item));
+    if (Item->GetDetected())
+      Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " + ReportItemVerdict(*Item));
   }
   Line(Separator);
   // Clean engines by their caption alone; one that gave no verdict says so.
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetNoVerdict())
+    if (IsNoVerdict(Item->GetVerdict()))
       Line(ReportItemCaption(*Item) + L" | " + ReportItemVerdict(*Item));
     else if (!Item->GetDetected())
       Line(ReportItemCaption(*Item));

@@ -84,7 +84,7 @@ private:
   TLabel* FSummaryLabel = nullptr;
   TLabel* FKeysLabel = nullptr;
   // Makes the rows of Report unless they are made already: sorts the report once, and keeps each
-  // row's texts, the upper-case forms the filter compares, and the counts the summary shows.
+  // row's texts and the upper-case forms the filter compares.
   void PrepareRows();
 
   // What each row shows of its engine: the name, by which the cursor finds its engine again in
@@ -112,8 +112,6 @@ private:
   std::shared_ptr<IVirusTotalReport> FRowsReport;
   // The list shows FRows (a rebuilt dialog starts with an empty list).
   bool FRowsShown = false;
-  int32_t FDetected = 0;
-  int32_t FNoVerdict = 0;
   long long FCaptionWidth = 0;
   // The console's title from before the dialog, held while the dialog shows its own.
   std::optional<std::wstring> FSavedConsoleTitle;
@@ -132,8 +130,6 @@ std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item);
 std::wstring ReportWebAddress(const IVirusTotalReport& Report);
 // The report's SHA-256 in lower case; empty when neither the report nor its resource holds one.
 std::wstring ReportSha256(const IVirusTotalReport& Report);
-// How many engines detected something (those without a verdict not counted).
-int32_t CountDetected(const IVirusTotalReport& Report);
 // Detections first, then by engine name ignoring case in the user locale's order.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
 // The name of the text document F4 opens, in the host's temporary folder: the checked file's

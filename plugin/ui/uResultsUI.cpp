@@ -33,9 +33,16 @@ std::wstring Mark(const TBatchItem& Item) {
   return Item.State == TBatchItem::Reported && Item.Detected() > 0 ? L"! " : L"  ";
 }
 
+// A report without a verdict says no more of its file than an error does.
+bool HasVerdict(const TBatchItem& Item) {
+  return Item.Report && Item.Report->GetTally().HasVerdict();
+}
+
 int Rank(const TBatchItem& Item) {
-  if (Item.State == TBatchItem::Reported)
+  if (Item.State == TBatchItem::Reported && HasVerdict(Item))
     return Item.Detected() > 0 ? 0 : 2;
+  if (Item.State == TBatchItem::Reported)
+    return 1;
   return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
 }
 
@@ -76,8 +83,10 @@ bool TResultsDialog::Execute() {
 std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
   switch (Item.State) {
   case TBatchItem::Reported:
+    if (!HasVerdict(Item))
+      return GetMessageText(MVerdictNone);
     return FormatText(L"%d/%d", static_cast<int>(Item.Detected()),
-                      static_cast<int>(Item.Report ? Item.Report->GetCount() : 0));
+                      static_cast<int>(Item.Report->GetTally().Engines));
   case TBatchItem::NotKnown:
     return GetMessageText(MResultNotKnown);
   case TBatchItem::NotUploaded:
@@ -129,7 +138,7 @@ void TResultsDialog::Refresh() {
     for (const size_t Index : FOrder) {
       const TBatchItem& Item = (*Items)[Index];
       Rows.Items().Add(Mark(Item) + Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
-      if (Item.State != TBatchItem::Reported)
+      if (Item.State != TBatchItem::Reported || !HasVerdict(Item))
         ++Other;
       else if (Item.Detected() > 0)
         ++Detected;
@@ -154,12 +163,32 @@ TBatchItem* TResultsDialog::ChosenItem() const {
 
 void TResultsDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState,
                                    bool& Handled) {
-  if (!Handled && (ControlState & ModifierKeys) == 0 && Key == VK_F4) {
+  if (!Handled && ResultsKeyDown(Key, ControlState)) {
     Handled = true;
-    OpenAsText();
     return;
   }
   TSearchDialog::SearchKeyDown(Sender, Key, ControlState, Handled);
+}
+
+bool TResultsDialog::DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) {
+  const auto* Record = static_cast<const INPUT_RECORD*>(Param2);
+  // The search line has its own handler; every other item, the list above all, gets the keys
+  // here.
+  if (Record != nullptr && Record->EventType == KEY_EVENT && Record->Event.KeyEvent.bKeyDown &&
+      Param1 != SearchEdit()->Index() &&
+      ResultsKeyDown(Record->Event.KeyEvent.wVirtualKeyCode,
+                     Record->Event.KeyEvent.dwControlKeyState)) {
+    Result = 1;
+    return true;
+  }
+  return TSearchDialog::DoControlInput(Param1, Param2, Result);
+}
+
+bool TResultsDialog::ResultsKeyDown(WORD Key, DWORD ControlState) {
+  if ((ControlState & ModifierKeys) != 0 || Key != VK_F4)
+    return false;
+  OpenAsText();
+  return true;
 }
 
 std::string TResultsDialog::ResultsText() const {

@@ -33,9 +33,14 @@ public:
 
 protected:
   void AfterConstruction() override;
+  // F4 works whichever item has the focus: the host hands every key of a focused list box to the
+  // list, and the buttons have no key handler of their own.
+  bool DoControlInput(intptr_t Param1, void* Param2, intptr_t& Result) override;
 
 private:
   void Refresh();
+  // Runs the list's own action for Key (F4); false when Key has none.
+  bool ResultsKeyDown(WORD Key, DWORD ControlState);
 
   std::vector<size_t> FOrder;
   TLabel* FSummaryLabel = nullptr;

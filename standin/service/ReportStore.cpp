@@ -163,6 +163,7 @@ Json ReportStore::StartAnalysis(File& file, Json scans, std::time_t now, SteadyT
   analysis->ScanId = analysis->Ready["scan_id"].get<std::string>();
   analysis->Started = tick;
   file.Pending = analysis;
+  file.Object = Json();
   FAnalyses[analysis->ScanId] = analysis;
 
   Json answer;
@@ -229,6 +230,46 @@ void ReportStore::AddScanned(const FileHashes& hashes, bool eicar, std::time_t n
   analysis->ScanId = report["scan_id"].get<std::string>();
   analysis->Ready = std::move(report);
   FAnalyses[analysis->ScanId] = analysis;
+}
+
+void ReportStore::AddFileObject(Json object, std::time_t now) {
+  const Json empty = Json::object();
+  const Json& data = object.is_object() ? object.value("data", empty) : empty;
+  const Json& attributes = data.is_object() ? data.value("attributes", empty) : empty;
+  const std::string sha256 = attributes.value("sha256", data.value("id", std::string()));
+  Json report = {{"scans", Json::object()}};
+  for (const char* digest : {"sha1", "md5"})
+    if (attributes.contains(digest))
+      report[digest] = attributes[digest];
+  if (const Json& date = attributes.value("last_analysis_date", Json()); date.is_number_integer())
+    report["scan_date"] = ScanDate(static_cast<std::time_t>(date.get<std::int64_t>()));
+  const Json& results = attributes.value("last_analysis_results", empty);
+  if (results.is_object())
+    for (const auto& [engine, result] : results.items()) {
+      if (!result.is_object())
+        continue;
+      const std::string category = result.value("category", std::string());
+      Json scan = {{"category", category},
+                   {"version", result.value("engine_version", Json())},
+                   {"result", result.value("result", Json())},
+                   {"update", result.value("engine_update", Json())}};
+      if (category == "malicious" || category == "suspicious")
+        scan["detected"] = true;
+      else if (category == "undetected" || category == "harmless")
+        scan["detected"] = false;
+      report["scans"][result.value("engine_name", engine)] = std::move(scan);
+    }
+  AddKnown(sha256, std::move(report), now);
+  std::lock_guard lock(FLock);
+  FFiles.at(Lowercase(sha256)).Object = std::move(object);
+}
+
+std::optional<Json> ReportStore::FileObject(std::string_view resource) {
+  std::lock_guard lock(FLock);
+  const File* file = FindFile(Lowercase(resource));
+  if (file == nullptr || file->Object.is_null())
+    return std::nullopt;
+  return file->Object;
 }
 
 Json ReportStore::Report(std::string_view resource, std::time_t, SteadyTime tick) {

@@ -41,6 +41,13 @@ public:
   void AddScanned(std::string_view content, std::time_t now);
   // The same for a file known by its digests and whether it holds the test string.
   void AddScanned(const FileHashes& hashes, bool eicar, std::time_t now);
+  // A v3 file object as the service sends it ({"data": {"type": "file", "id", "attributes"}}):
+  // the v3 interface answers with it as it is until the file is analysed again; v2 reads its
+  // engines as a report's "scans" (each with its category). Raises std::invalid_argument for an
+  // object without a SHA-256.
+  void AddFileObject(Json object, std::time_t now);
+  // The file object given for the file with this id (any of its digests) while it stands.
+  std::optional<Json> FileObject(std::string_view resource);
 
   // The answers of the three requests, as JSON documents for a 200 answer.
   Json Report(std::string_view resource, std::time_t now, SteadyTime tick);
@@ -58,6 +65,7 @@ private:
   struct File {
     FileHashes Hashes;
     Json LastReady; // null while the service holds no finished report
+    Json Object;    // the v3 file object given for it, until it is analysed again
     std::shared_ptr<Analysis> Pending;
   };
 

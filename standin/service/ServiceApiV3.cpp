@@ -292,6 +292,10 @@ Answer ServiceApi::HandleV3(const HttpRequest& request) {
     document = {{"data", NewUploadUrl()}};
     break;
   case Call::File: {
+    if (std::optional<Json> object = FStore.FileObject(path[1])) {
+      document = std::move(*object);
+      break;
+    }
     const Json report = FStore.Report(path[1], now, tick);
     if (report.value("response_code", 0) == 0) {
       status = 404;

@@ -29,6 +29,9 @@ objects, one-use upload URLs under /_ah/upload/). Direct uploads above 32 MB get
                          (server.pem) are written
   --known FILE           JSON object {"<sha256>": {report members; "scans" required}};
                          repeatable; missing members are made up
+  --known-v3 FILE        a v3 file object ({"data": {"type": "file", "id", "attributes"}}) or
+                         an array of them: /api/v3/files/{id} answers with it as it is until the
+                         file is analysed again; v2 reads its engines as "scans"; repeatable
   --know PATH            the file at PATH counts as scanned already; repeatable
   --deny-key KEY         requests with this API key get 403 (v2) or 401 (v3); repeatable
   --allow-rescan         answer v2 rescan requests (default: 403, as the public service does;
@@ -75,6 +78,8 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string>& args) {
       options.TlsDir = value();
     else if (arg == "--known")
       options.KnownFiles.push_back(value());
+    else if (arg == "--known-v3")
+      options.FileObjects.push_back(value());
     else if (arg == "--know")
       options.KnowPaths.push_back(value());
     else if (arg == "--deny-key")

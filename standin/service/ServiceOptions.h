@@ -11,8 +11,9 @@ namespace vtservice {
 struct ServiceOptions {
   int Port = -1;
   std::string TlsDir;
-  std::vector<std::string> KnownFiles; // --known
-  std::vector<std::string> KnowPaths;  // --know
+  std::vector<std::string> KnownFiles;  // --known
+  std::vector<std::string> FileObjects; // --known-v3
+  std::vector<std::string> KnowPaths;   // --know
   std::set<std::string> DeniedKeys;
   bool AllowRescan = false;
   int QueuedPolls = 2;

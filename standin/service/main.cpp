@@ -35,6 +35,14 @@ void LoadKnown(vtservice::ReportStore& store, const std::string& path) {
     store.AddKnown(sha256, report, std::time(nullptr));
 }
 
+void LoadFileObjects(vtservice::ReportStore& store, const std::string& path) {
+  auto document = vtservice::ReportStore::Json::parse(ReadFile(path));
+  if (!document.is_array())
+    document = vtservice::ReportStore::Json::array({std::move(document)});
+  for (auto& object : document)
+    store.AddFileObject(std::move(object), std::time(nullptr));
+}
+
 int Run(const vtservice::ServiceOptions& options) {
   // The signals are taken through a descriptor, so every thread started later has them blocked.
   sigset_t stopSignals;
@@ -50,6 +58,8 @@ int Run(const vtservice::ServiceOptions& options) {
   vtservice::ReportStore store({options.QueuedPolls, options.QueuedSeconds});
   for (const auto& path : options.KnownFiles)
     LoadKnown(store, path);
+  for (const auto& path : options.FileObjects)
+    LoadFileObjects(store, path);
   // A stop asked for while the files are read ends the service at once, however large they are.
   const auto stopped = [stopFd] {
     pollfd ready{stopFd, POLLIN, 0};

@@ -227,6 +227,23 @@ TEST_F(Batch, MacroArgumentsMakeARunOnlyWhenEachNamesAFile) {
   EXPECT_TRUE(TRun::StepShows(*Missing.Boxes()[0], L"gone.txt"));
 }
 
+// The list's keys work whichever item has the focus: the search line, the list (the host gives it
+// every key) or a button. F4 opens the results as text; Enter opens the chosen file's report.
+TEST_F(Batch, ResultsKeysWorkWhereverTheFocusIs) {
+  Check.Selected = {L"a-known.txt", L"b-known.txt"};
+  for (const wchar_t* Keys : {L"F4 Esc Esc", L"Tab F4 Esc Esc", L"Tab Tab F4 Esc Esc"}) {
+    SCOPED_TRACE(WideToUtf8(Keys));
+    const TRun Run = Check.Menu(L"", Keys);
+    EXPECT_NE(Run.Transcript.find(L"editor closed, file "), std::wstring::npos)
+        << WideToUtf8(Run.Transcript);
+  }
+  for (const wchar_t* Keys : {L"Enter Esc Esc", L"Tab Enter Esc Esc", L"Tab Down Enter Esc Esc"}) {
+    SCOPED_TRACE(WideToUtf8(Keys));
+    const TRun Run = Check.Menu(L"", Keys);
+    EXPECT_TRUE(Run.Shows(Msg(MRescan))) << WideToUtf8(Run.Transcript);
+  }
+}
+
 // Both lists take their titles from the language file; a file with detections is marked "!" in
 // the results as an engine is in the report.
 TEST(BatchLists, TitledFromTheLanguageFileWithDetectionsMarked) {

@@ -137,4 +137,39 @@ TEST(UntrustedAnswers, AReportWithoutEnginesSaysNoEngineGaveAVerdictAndIsNotReme
   }
 }
 
+// A real-shaped v3 file object in which all 70 engines say "type-unsupported": no verdict in the
+// dialog, in the macro's JSON and in the results row of a run, never "clean", and never kept.
+TEST(UntrustedAnswers, AFileObjectWhoseEnginesAllSayTypeUnsupportedIsNoVerdictEverywhere) {
+  const std::string Content =
+      "A file of a kind no anti-virus engine reads: every engine says type-unsupported.\n";
+  const std::string Clean = "a file the service knows as clean\n";
+  vt::test::ScratchDir Known;
+  TCheck Check({"--known-v3", VT_SOURCE_DIR "/standin/service/fixtures/all-type-unsupported.json",
+                "--know", Known.Write("clean", Clean).string()});
+  Check.Set("ApiVersion", 3);
+  Check.Set("RequestsPerMinute", 0);
+  Check.AddFile("unsupported.txt", Content);
+  Check.AddFile("clean.txt", Clean);
+
+  const TRun Macro = Check.Macro({L"s:unsupported.txt"}, L"Esc", L"unsupported.txt");
+  EXPECT_TRUE(Macro.Shows(
+      FormatText(Msg(MReportDialogTitleNoVerdict), Msg(MTitle), std::wstring(L"unsupported.txt"))))
+      << WideToUtf8(Macro.Transcript);
+  EXPECT_TRUE(Macro.Shows(L"|  " + Msg(MVerdictNone) + L" (type-"));
+  EXPECT_NE(Macro.Transcript.find(L"\"verdict\":\"no verdict\""), std::wstring::npos)
+      << WideToUtf8(Macro.Transcript);
+  EXPECT_NE(Macro.Transcript.find(L"\"engines\":70"), std::wstring::npos);
+  EXPECT_EQ(Macro.Transcript.find(L"\"clean\""), std::wstring::npos);
+
+  // In a run, the row says "no verdict" (not an error, not a ratio) and counts among the others.
+  Check.Selected = {L"unsupported.txt", L"clean.txt"};
+  const TRun Run = Check.Macro({L"s:unsupported.txt", L"s:clean.txt"}, L"Esc");
+  EXPECT_TRUE(Run.Shows(FormatText(Msg(MResultsSummary), 2, 0, 1, 1)))
+      << WideToUtf8(Run.Transcript);
+  EXPECT_TRUE(Run.Shows(L"unsupported.txt  |  " + Msg(MVerdictNone)));
+  EXPECT_NE(Run.Transcript.find(L"\"verdict\":\"no verdict\""), std::wstring::npos);
+  EXPECT_TRUE(fs::exists(ReportsFolder(Check) / (Sha256Hex(Clean) + ".json")));
+  EXPECT_FALSE(fs::exists(ReportsFolder(Check) / (Sha256Hex(Content) + ".json")));
+}
+
 } // namespace

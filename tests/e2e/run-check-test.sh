@@ -103,6 +103,27 @@ for engine in 'Acronis 1.2.0.121' 'Bkav 2.0.0.1' 'TrendMicro-HouseCall 10.0.0.10
 done
 left_over "clean"
 
+# No verdict: a real-shaped v3 file object in which every engine says "type-unsupported" is not
+# clean, neither in the verdict line nor in the JSON, and the check ends with status 2; under v2
+# the same engines without a verdict say the same.
+V3="$WORK/profiles/v3"
+mkdir -p "$V3/PluginsData"
+jq '.values.ApiVersion = {"qword": 3}' "$QUICK/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" \
+  >"$V3/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json"
+printf 'A file of a kind no anti-virus engine reads: every engine says type-unsupported.\n' \
+  >no-verdict.txt
+for profile in "$V3" "$QUICK"; do
+  what="no verdict ($(basename "$profile"))"
+  run "$profile" no-verdict.txt
+  expect "$what: exit status" 2 "$STATUS"
+  expect "$what: verdict" "no-verdict.txt: no verdict from any of 70 engines" "$(tail -n 1 <<<"$OUT")"
+  grep -q clean <<<"$OUT" && fail "$what: \"clean\" printed: $OUT"
+  run "$profile" --json no-verdict.txt
+  expect "$what: json" '"no verdict" 0 70 2' \
+    "$(jq -r '"\(.files[0].verdict | tojson) \(.files[0].detected) \(.files[0].engines) \(.status)"' <<<"$OUT")"
+  left_over "$what"
+done
+
 # Errors: the service's failure, and files that cannot be checked; each has its verdict line.
 run "$FAULTY" sample.com
 expect "service error: exit status" 2 "$STATUS"

@@ -256,12 +256,12 @@ TEST(FarExports, StartupTablesAreCopiedAndAShortTableLeavesTheTailNull) {
 TEST(FarPlugin, SecondRegistrationRaisesAndKeepsTheFirst) {
   FakeHost Host;
   TestPluginScope Scope(Host);
-  TFarPlugin* First = &TFarModule::Plugin();
+  TFarPlugin* First = &TFarPlugin::Plugin();
   try {
     TFarPlugin::Initialize(std::make_unique<vt::test::TTestPlugin>());
     FAIL() << "no exception";
   } catch (const EFarPluginError& E) {
     EXPECT_EQ(E.Message(), L"The plugin has already been initialized");
   }
-  EXPECT_EQ(&TFarModule::Plugin(), First);
+  EXPECT_EQ(&TFarPlugin::Plugin(), First);
 }

@@ -17,7 +17,7 @@ using vt::test::TestPluginScope;
 
 TEST(FarModule, ServicesWithoutPluginRaise) {
   EXPECT_FALSE(TFarModule::HasPlugin());
-  EXPECT_THROW(TFarModule::Plugin(), EFarPluginError);
+  EXPECT_THROW(TFarPlugin::Plugin(), EFarPluginError);
   EXPECT_THROW(TFarModule::ShowMessage(L"x"), EFarPluginError);
 }
 

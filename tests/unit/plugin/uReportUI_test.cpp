@@ -20,21 +20,17 @@ namespace {
 
 class TItem final : public IVirusTotalReportItem {
 public:
-  // "-" stands for an engine with a verdict.
-  TItem(bool ADetected, std::wstring AResult, std::wstring ANoVerdictCategory = L"-")
-      : Detected(ADetected), NoVerdict(ANoVerdictCategory != L"-"), Result(std::move(AResult)),
-        Category(NoVerdict ? std::move(ANoVerdictCategory) : L"") {}
+  TItem(TVerdict AVerdict, std::wstring AResult, std::wstring ACategory = L"")
+      : Verdict(AVerdict), Result(std::move(AResult)), Category(std::move(ACategory)) {}
   const std::wstring& GetEngine() const override { return Engine; }
   const std::wstring& GetVersion() const override { return Version; }
-  bool GetDetected() const override { return Detected; }
+  TVerdict GetVerdict() const override { return Verdict; }
   const std::wstring& GetResult() const override { return Result; }
   double GetUpdate() const override { return 0; }
   const std::wstring& GetCategory() const override { return Category; }
-  bool GetNoVerdict() const override { return NoVerdict; }
 
 private:
-  bool Detected;
-  bool NoVerdict;
+  TVerdict Verdict;
   std::wstring Engine = L"Engine";
   std::wstring Version = L"1";
   std::wstring Result;
@@ -55,16 +51,18 @@ TEST_F(ReportTextsTest, VerdictSaysDetectedCleanOrNoneWhenTheEngineNamesNothing)
     TItem Item;
     std::wstring Shown;
   };
+  using enum TVerdict;
   const TCase Cases[] = {
-      {TItem(true, L"Trojan.X"), L"Trojan.X"},
-      {TItem(true, L""), Msg(MVerdictDetected)},
-      {TItem(false, L""), Msg(MVerdictClean)},
-      // An engine without a verdict is neither clean nor a detection, whatever its flag says.
-      {TItem(false, L"", L""), Msg(MVerdictNone)},
-      {TItem(true, L"Trojan.Old", L"timeout"), Msg(MVerdictNone) + L" (timeout)"},
-      {TItem(false, L"", L"type-\x1b[2Junsupported"),
+      {TItem(Detected, L"Trojan.X"), L"Trojan.X"},
+      {TItem(Detected, L""), Msg(MVerdictDetected)},
+      {TItem(Suspicious, L""), Msg(MVerdictDetected)},
+      {TItem(Clean, L""), Msg(MVerdictClean)},
+      // An engine without a verdict is neither clean nor a detection, whatever its result says.
+      {TItem(Absent, L""), Msg(MVerdictNone)},
+      {TItem(Timeout, L"Trojan.Old", L"timeout"), Msg(MVerdictNone) + L" (timeout)"},
+      {TItem(Unsupported, L"", L"type-\x1b[2Junsupported"),
        Msg(MVerdictNone) + L" (type-\uFFFD[2Junsupported)"},
-      {TItem(true, L"Tro\njan"), L"Tro\uFFFDjan"},
+      {TItem(Detected, L"Tro\njan"), L"Tro\uFFFDjan"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(WideToUtf8(Case.Shown));

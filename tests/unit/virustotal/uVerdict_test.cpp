@@ -42,28 +42,37 @@ std::shared_ptr<IVirusTotalReport> V3Results(const json& Results) {
 }
 
 TEST(Verdicts, OneStrictReadingForBothInterfaces) {
-  enum { Detected, Clean, None };
+  using enum TVerdict;
   struct TCase {
     const char* Name;
     int Version;
     json Engine;
-    int Expected;
+    TVerdict Expected;
   };
   const std::vector<TCase> Cases = {
       {"v2 true", 2, {{"detected", true}, {"result", "Worm"}}, Detected},
       {"v2 false", 2, {{"detected", false}, {"result", nullptr}}, Clean},
-      {"v2 a result, no verdict field", 2, {{"result", "Worm"}, {"version", "1"}}, None},
-      {"v2 detected 1", 2, {{"detected", 1}, {"result", "Worm"}}, None},
-      {"v2 detected \"true\"", 2, {{"detected", "true"}}, None},
-      {"v2 detected null", 2, {{"detected", nullptr}}, None},
+      {"v2 a result, no verdict field", 2, {{"result", "Worm"}, {"version", "1"}}, Absent},
+      {"v2 detected 1", 2, {{"detected", 1}, {"result", "Worm"}}, Absent},
+      {"v2 detected \"true\"", 2, {{"detected", "true"}}, Absent},
+      {"v2 detected null", 2, {{"detected", nullptr}}, Absent},
+      // What a remembered report keeps beside v2's members: the v3 category.
+      {"v2 true, suspicious", 2, {{"detected", true}, {"category", "suspicious"}}, Suspicious},
+      {"v2 false, suspicious", 2, {{"detected", false}, {"category", "suspicious"}}, Clean},
+      {"v2 no verdict, timeout", 2, {{"category", "confirmed-timeout"}}, Timeout},
+      {"v2 no verdict, malicious", 2, {{"category", "malicious"}}, Absent},
       {"v3 malicious", 3, {{"category", "malicious"}}, Detected},
       {"v3 MALICIOUS", 3, {{"category", "MALICIOUS"}, {"result", "Worm"}}, Detected},
-      {"v3 Suspicious", 3, {{"category", "Suspicious"}}, Detected},
+      {"v3 Suspicious", 3, {{"category", "Suspicious"}}, Suspicious},
       {"v3 undetected", 3, {{"category", "undetected"}}, Clean},
       {"v3 HARMLESS", 3, {{"category", "HARMLESS"}}, Clean},
-      {"v3 timeout", 3, {{"category", "timeout"}}, None},
-      {"v3 [\"malicious\"]", 3, {{"category", {"malicious"}}}, None},
-      {"v3 no category", 3, {{"result", "Worm"}}, None},
+      {"v3 type-unsupported", 3, {{"category", "type-unsupported"}}, Unsupported},
+      {"v3 timeout", 3, {{"category", "timeout"}}, Timeout},
+      {"v3 confirmed-timeout", 3, {{"category", "confirmed-timeout"}}, Timeout},
+      {"v3 failure", 3, {{"category", "Failure"}}, Failure},
+      {"v3 a category added later", 3, {{"category", "pending"}}, Absent},
+      {"v3 [\"malicious\"]", 3, {{"category", {"malicious"}}}, Absent},
+      {"v3 no category", 3, {{"result", "Worm"}}, Absent},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -71,9 +80,55 @@ TEST(Verdicts, OneStrictReadingForBothInterfaces) {
         Case.Version == 2 ? V2({{"Engine", Case.Engine}}) : V3Results({{"Engine", Case.Engine}});
     ASSERT_EQ(Report->GetCount(), 1);
     const IVirusTotalReportItem& Item = *Report->GetItem(0);
-    EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected);
-    EXPECT_EQ(Item.GetNoVerdict(), Case.Expected == None);
-    EXPECT_EQ(HasEngineVerdict(*Report), Case.Expected != None);
+    EXPECT_EQ(Item.GetVerdict(), Case.Expected);
+    // A suspicious verdict is shown and counted as a detection, as it always was.
+    EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected || Case.Expected == Suspicious);
+    EXPECT_EQ(HasEngineVerdict(*Report), !IsNoVerdict(Case.Expected));
+  }
+}
+
+// The one count of a report, for both interfaces: each kind of verdict apart, suspicious among
+// the detections shown, and a report whose engines all gave none has no verdict at all.
+TEST(Verdicts, TheTallyCountsEachKindOnce) {
+  const json V3 = {{"A", {{"category", "malicious"}}},  {"B", {{"category", "suspicious"}}},
+                   {"C", {{"category", "undetected"}}}, {"D", {{"category", "harmless"}}},
+                   {"E", {{"category", "timeout"}}},    {"F", {{"category", "type-unsupported"}}},
+                   {"G", {{"category", "failure"}}}};
+  const json V2Scans = {{"A", {{"detected", true}}},
+                        {"B", {{"detected", false}}},
+                        {"C", {{"detected", false}}},
+                        {"D", {{"result", "x"}}}};
+  struct TCase {
+    const char* Name;
+    std::shared_ptr<IVirusTotalReport> Report;
+    TVerdictTally Expected;
+    int32_t Detections;
+  };
+  const std::vector<TCase> Cases = {
+      {"v3", V3Results(V3), {1, 1, 2, 3, 7}, 2},
+      {"v2", V2(V2Scans), {1, 0, 2, 1, 4}, 1},
+      {"v3 all type-unsupported",
+       V3Results(
+           {{"A", {{"category", "type-unsupported"}}}, {"B", {{"category", "type-unsupported"}}}}),
+       {0, 0, 0, 2, 2},
+       0},
+      {"v2 none", V2(json::object()), {0, 0, 0, 0, 0}, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TVerdictTally& Tally = Case.Report->GetTally();
+    EXPECT_EQ(Tally.Detected, Case.Expected.Detected);
+    EXPECT_EQ(Tally.Suspicious, Case.Expected.Suspicious);
+    EXPECT_EQ(Tally.Clean, Case.Expected.Clean);
+    EXPECT_EQ(Tally.NoVerdict, Case.Expected.NoVerdict);
+    EXPECT_EQ(Tally.Engines, Case.Expected.Engines);
+    EXPECT_EQ(Tally.Detections(), Case.Detections);
+    EXPECT_EQ(Tally.HasVerdict(), Case.Expected.NoVerdict < Case.Expected.Engines);
+    // Sorting reorders the items, never the count.
+    Case.Report->Sort([](IVirusTotalReportItem* L, IVirusTotalReportItem* R) {
+      return static_cast<int32_t>(R->GetVerdict()) - static_cast<int32_t>(L->GetVerdict());
+    });
+    EXPECT_EQ(Case.Report->GetTally().Detections(), Case.Detections);
   }
 }
 

@@ -79,7 +79,7 @@ TEST(VirusTotalV3Report, CategoriesGiveDetectionsCleanRowsAndRowsWithoutAVerdict
     ASSERT_NE(It, std::end(Cases));
     EXPECT_EQ(Item->GetEngine(), L"Engine " + Category);
     EXPECT_EQ(Item->GetDetected(), It->Detected);
-    EXPECT_EQ(Item->GetNoVerdict(), It->NoVerdict);
+    EXPECT_EQ(IsNoVerdict(Item->GetVerdict()), It->NoVerdict);
     EXPECT_EQ(Item->GetResult(), L"");
     EXPECT_EQ(Item->GetUpdate(), EncodeDateTime(2024, 2, 29));
   }
@@ -174,7 +174,7 @@ TEST(VirusTotalV3Report, ResultsReadAsTheyComeGiveTheSameReport) {
       EXPECT_EQ(B->GetVersion(), A->GetVersion()) << Case.Body;
       EXPECT_EQ(B->GetCategory(), A->GetCategory()) << Case.Body;
       EXPECT_EQ(B->GetDetected(), A->GetDetected()) << Case.Body;
-      EXPECT_EQ(B->GetNoVerdict(), A->GetNoVerdict()) << Case.Body;
+      EXPECT_EQ(B->GetVerdict(), A->GetVerdict()) << Case.Body;
       EXPECT_EQ(B->GetResult(), A->GetResult()) << Case.Body;
     }
   }

@@ -67,7 +67,7 @@ public:
     ::unsetenv("VT_CA_BUNDLE");
   }
 
-  static TPlugin& Plugin() { return static_cast<TPlugin&>(TFarModule::Plugin()); }
+  static TPlugin& Plugin() { return static_cast<TPlugin&>(TFarPlugin::Plugin()); }
   std::wstring AddFile(const std::string& Name, const std::string& Content) const {
     return Utf8ToWide(FDir.Write(Name, Content).string());
   }

@@ -24,7 +24,7 @@ protected:
     TFarPlugin::Finalize();
     Host.reset();
   }
-  static TPlugin& Plugin() { return static_cast<TPlugin&>(TFarModule::Plugin()); }
+  static TPlugin& Plugin() { return static_cast<TPlugin&>(TFarPlugin::Plugin()); }
 
   vt::test::ScratchDir Dir;
   std::unique_ptr<FarHost> Host;
