@@ -132,7 +132,7 @@ void TOptions::Save(bool Force) {
 }
 
 int64_t TOptions::ParseFileSize(const std::wstring& Text, TSizeError& Error) {
-  enum { Start, Number, AfterNumber, Done } State = Start;
+  enum { Start, InNumber, AfterNumber, Done } State = Start;
   constexpr int64_t Max = std::numeric_limits<int64_t>::max();
   int64_t Value = 0;
   Error = TSizeError();
@@ -140,19 +140,19 @@ int64_t TOptions::ParseFileSize(const std::wstring& Text, TSizeError& Error) {
     const wchar_t C = Text[i];
     const int Position = static_cast<int>(i + 1);
     if (C == L'\t' || C == L' ') {
-      if (State == Number)
+      if (State == InNumber)
         State = AfterNumber;
     } else if (C >= L'0' && C <= L'9') {
       if (State == Start)
-        State = Number;
-      if (State == Number)
+        State = InNumber;
+      if (State == InNumber)
         // A number beyond 64 bits is clamped to the largest limit rather than wrapping round
         // to a negative (refuse-everything) one.
         Value = Value > (Max - (C - L'0')) / 10 ? Max : Value * 10 + (C - L'0');
       else
         Error = {MSizeDigitMisplaced, Position};
     } else if (C == L'K' || C == L'k' || C == L'M' || C == L'm' || C == L'G' || C == L'g') {
-      if (State == Number || State == AfterNumber) {
+      if (State == InNumber || State == AfterNumber) {
         const int Shift = (C == L'K' || C == L'k') ? 10 : (C == L'M' || C == L'm') ? 20 : 30;
         Value = Value > (Max >> Shift) ? Max : Value << Shift;
         State = Done;
