@@ -4,6 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,59 @@ TEST_F(Batch, SelectedFilesGiveOneRowEachWithDetectionsFirst) {
     EXPECT_NE(Captured[i].find("/file/report"), std::string::npos) << i;
   EXPECT_NE(Captured[4].find("/file/scan"), std::string::npos);
   EXPECT_NE(Captured[5].find("/file/scan"), std::string::npos);
+}
+
+// Each request the service received: its request line and when it arrived.
+std::vector<std::pair<std::string, double>> ArrivedRequests(TCheck& Check) {
+  std::vector<fs::path> Files;
+  for (const auto& Entry : fs::directory_iterator(Check.Service().CaptureDir()))
+    if (Entry.path().extension() == ".req")
+      Files.push_back(Entry.path());
+  std::sort(Files.begin(), Files.end());
+  std::vector<std::pair<std::string, double>> Requests;
+  for (const fs::path& File : Files) {
+    std::ifstream In(File);
+    std::string Line;
+    std::getline(In, Line);
+    Requests.emplace_back(
+        Line, std::chrono::duration<double>(fs::last_write_time(File).time_since_epoch()).count());
+  }
+  return Requests;
+}
+
+// A stored delay of none (or below none) still leaves a second between two polls of a report,
+// for one file as for a run.
+TEST_F(Batch, PollsOfAReportAreASecondApartWhateverDelayIsStored) {
+  Check.Set("UploadPolicy", 0);
+  Check.Set("InitialScanTime", 0);
+  int Cases = 0;
+  for (const std::uint64_t Delay : {std::uint64_t{0}, static_cast<std::uint64_t>(-5)}) {
+    for (const bool Alone : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "delay " << static_cast<std::int64_t>(Delay)
+                                      << (Alone ? ", one file" : ", two files"));
+      Check.Set("DelayBetweenReportChecks", Delay);
+      // Files the service has not seen yet: each case uploads and polls.
+      const std::string Case = std::to_string(++Cases);
+      const std::wstring First = Utf8ToWide("first-" + Case + ".txt");
+      const std::wstring Second = Utf8ToWide("second-" + Case + ".txt");
+      Check.AddFile(WideToUtf8(First), "new first file, case " + Case);
+      Check.AddFile(WideToUtf8(Second), "new second file, case " + Case);
+      Check.Selected = Alone ? std::vector<std::wstring>{} : std::vector<std::wstring>{First, Second};
+      const size_t Before = ArrivedRequests(Check).size();
+      const TRun Run = Check.Menu(First, L"Esc");
+
+      std::map<std::string, std::vector<double>> Asked;
+      const auto Requests = ArrivedRequests(Check);
+      for (size_t i = Before; i < Requests.size(); ++i)
+        if (Requests[i].first.find("/vtapi/v2/file/report") != std::string::npos)
+          Asked[Requests[i].first].push_back(Requests[i].second);
+      size_t Polled = 0;
+      for (const auto& [Line, Times] : Asked)
+        for (size_t i = 1; i < Times.size(); ++i, ++Polled)
+          EXPECT_GE(Times[i] - Times[i - 1], 0.95) << Line;
+      EXPECT_GE(Polled, 1u) << WideToUtf8(Run.Transcript);
+    }
+  }
 }
 
 TEST_F(Batch, UploadPolicyNeverLooksUpOnly) {
