@@ -77,6 +77,11 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
     }
     Outcome.Message =
         Item.State == TBatchItem::Failed ? Item.Error : TResultsDialog::StatusText(Item);
+    if (Item.State == TBatchItem::NotChecked && !Item.StoppedAt.empty()) {
+      Outcome.Kind = TCheckOutcome::Stopped;
+      Outcome.Stage = Item.Stage;
+      Outcome.Message = Item.StoppedAt;
+    }
     Outcomes.Add(std::move(Outcome));
   }
 }

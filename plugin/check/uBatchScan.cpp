@@ -43,11 +43,14 @@ void TBatchScan::Run() {
     LookUpAll();
     UploadAll();
     PollAll();
-  } catch (const ESilentAbort&) {
-    // Esc, or no more waiting for the service: what is done stays, the rest says so.
+  } catch (const ESilentAbort& E) {
+    // Esc, or no more waiting for the service: what is done stays, the rest says where it was.
+    const auto* Question = dynamic_cast<const ECheckStopped*>(&E);
+    const std::wstring Why = Question ? Question->What() : Msg(MAbortQuestion);
     for (TBatchItem& Item : FItems)
       if (Item.State == TBatchItem::Pending) {
         Item.State = TBatchItem::NotChecked;
+        Item.StoppedAt = Why;
         Item.ScanId.clear();
       }
   }
@@ -68,6 +71,7 @@ void TBatchScan::HashAll() {
 void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
   const std::wstring Phase = FormatText(Msg(MBatchHashing), static_cast<int>(Index + 1),
                                         static_cast<int>(FItems.size()));
+  Item.Stage = TCheckStage::Reading;
   // Drawn when the box allows it: a thousand small files must not cost a thousand drawings.
   Show(Phase, &Item, L"", Index == 0);
   TFileEntry Entry;
@@ -168,6 +172,7 @@ void TBatchScan::LookUpAll() {
       Item.RememberedAt = Known->SavedAt;
       continue;
     }
+    Item.Stage = TCheckStage::LookingUp;
     const std::wstring Phase = FormatText(Msg(MBatchLookingUp), static_cast<int>(i + 1),
                                           static_cast<int>(Wanted.size()));
     try {
@@ -201,12 +206,14 @@ void TBatchScan::LookUpAll() {
 
 bool TBatchScan::Reanalyse(TBatchItem& Item, IVirusTotal& Client, const std::wstring& Phase) {
   // Only when the service will not analyse its copy does the file go up (as the policy allows).
+  Item.Stage = TCheckStage::Reanalysing;
   try {
     const auto Scan =
         Send<IVirusTotalScan>(Phase, Item, [&] { return Client.RescanFile(Item.Sha256); });
     if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty())
       return false;
     Item.State = TBatchItem::Pending;
+    Item.Stage = TCheckStage::Waiting;
     Item.ScanId = Scan->GetScanId();
     FUploaded = true;
     return true;
@@ -271,6 +278,7 @@ void TBatchScan::UploadAll() {
 void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
   const std::wstring Phase = FormatText(Msg(MBatchUploading), static_cast<int>(Index + 1),
                                         static_cast<int>(Total));
+  Item.Stage = TCheckStage::Uploading;
   // Each upload is shown as it starts: it takes long enough for the user to want to see it.
   Show(Phase, &Item, L"", true);
   try {
@@ -295,6 +303,7 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
       return;
     }
     Item.State = TBatchItem::Pending;
+    Item.Stage = TCheckStage::Waiting;
     Item.ScanId = Scan->GetScanId();
   } catch (const ESilentAbort&) {
     throw;
@@ -330,6 +339,7 @@ void TBatchScan::PollAll() {
         FormatText(Msg(MBatchPolling), static_cast<int>(Waiting.size()));
     std::vector<TBatchItem*> Still;
     for (TBatchItem* Item : Waiting) {
+      Item->Stage = TCheckStage::Polling;
       try {
         const auto Report = Send<IVirusTotalReport>(
             Phase, *Item, [&] { return Client->GetFileReport(Item->ScanId); });

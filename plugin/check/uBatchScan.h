@@ -37,8 +37,10 @@ struct TBatchItem {
   // State Failed: which outcome the failure is (too large, for the user's limit or the
   // service's; a report without a verdict; any other failure).
   TCheckOutcome::TKind FailedAs = TCheckOutcome::Failed;
-  // Reported: the file was uploaded or re-analysed in this run (its report is fresh from a scan).
-  bool Scanned = false;
+  // Where the file is in the workflow; for a file the user stopped, where it was.
+  TCheckStage Stage = TCheckStage::Starting;
+  // NotChecked: the question at which the user stopped the run (none: never reached).
+  std::wstring StoppedAt;
 
   int32_t Detected() const;
 };
