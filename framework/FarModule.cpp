@@ -126,8 +126,6 @@ intptr_t TFarModule::Message(const std::vector<std::wstring>& Lines, FARMESSAGEF
       Info.Message(PluginGuidPtr(), &NoId, Flags, HelpTopic, Items.data(), Items.size(), Buttons);
   if (Buttons > 0 && OnBoxClosed != nullptr)
     OnBoxClosed();
-  if (Buttons > 0 && OnBoxAnswered != nullptr)
-    OnBoxAnswered(Lines, Flags, Buttons, Result);
   return Result;
 }
 

@@ -87,11 +87,6 @@ public:
   // Called after every box with buttons has closed: such a box has painted over any progress
   // box, so the progress boxes set it to mark themselves for a full redraw.
   inline static void (*OnBoxClosed)() = nullptr;
-  // Called after every box with buttons has closed, with the lines it was given (title first,
-  // buttons last), its flags and the answer: the plugin keeps the last one to tell a caller how a
-  // request ended that showed no report.
-  inline static void (*OnBoxAnswered)(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags,
-                                      intptr_t Buttons, intptr_t Answer) = nullptr;
 
 protected:
   // Registers the owner the services answer from; none ends the registration.

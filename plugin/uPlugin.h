@@ -17,13 +17,11 @@
 #include "plugin/service/uVirusTotal.h"
 #include "plugin/uOptions.h"
 
+class TCheckContext;
+class TCheckHost;
 class TFileData;
 struct TBatchItem;
 class TReportDialog;
-
-// A size for people: 1536 -> "1.5 KB", 33554432 -> "32 MB" (one decimal at most, none when it
-// is 0), in the language file's units.
-std::wstring SizeText(int64_t Size);
 
 class TPlugin : public TFarPlugin {
 public:
@@ -86,6 +84,9 @@ public:
   void Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport);
 
   bool ProgressActive() const;
+  // The main thread's side of a check: its progress in this plugin's progress box, its
+  // questions in boxes.
+  std::unique_ptr<TCheckHost> NewCheckHost();
   void ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force);
   void ProgressMessage(const std::wstring& Msg, bool Force);
   void ProgressUpdate(const std::wstring& Msg, int64_t Position, int64_t Total, bool Force);
@@ -119,26 +120,73 @@ public:
   HANDLE OpenMacroCall(const OpenMacroInfo* Info);
   // What became of the files of the request in progress, for the macro that asked.
   TCheckOutcomes Outcomes;
-  void AddReportOutcome(const std::wstring& Path, const std::wstring& Hash,
-                        std::shared_ptr<IVirusTotalReport> Report);
   void AddRunOutcomes(const std::vector<TBatchItem>& Items);
+  // The check of one file (or hash) in progress: the steps say where it stands and, where they
+  // end it, how it ended; the first ending told is the file's outcome (a report shown replaces
+  // it). Outside a check both are ignored.
+  void EnterStage(TCheckStage Stage);
+  void EndCheck(TCheckOutcome::TKind Kind, const std::wstring& Message);
 
-  // A hash where a file is expected (uHashLookup.cpp): the service's report on it, shown as a
+  // A hash where a file is expected (uPluginLookUp.cpp): the service's report on it, shown as a
   // file's is (no upload is possible). False when the service does not know it, which a box says.
   bool LookUpHash(const std::wstring& Hash);
-  // Whether the active panel has a file of this name (which wins over a hash of that spelling).
+  // Whether the active panel has a file of this name (which wins over a hash of that spelling;
+  // uPluginOpen.cpp).
   bool NamesPanelFile(const std::wstring& Name);
 
-  // The progress box of the request in progress, owned by the operation that created it.
-  std::unique_ptr<TFarProgress> Progress;
-  // The connections to the service of the check in progress (look-up, upload, polls), kept by
-  // the operation that opened them; none between checks.
-  std::shared_ptr<THttpSession> HttpSession;
+  // The context of the check in progress (its settings, connections, pacing), owned by the
+  // operation that began the check (TCheckContextScope); made for a step called alone.
+  TCheckContext& CheckContext();
 
   // The clock and the sleep of Wait; tests put their own in place.
   std::function<std::uint64_t()> WaitClock = MonotonicMilliseconds;
   std::function<void(std::uint32_t)> WaitSleep = SleepMilliseconds;
 
 private:
+  friend class TFileCheckScope;
+  friend class TCheckContextScope;
+  TCheckContext* FContext = nullptr;
+  // The progress box of the request in progress: the operation that found none owns the one it
+  // (or anything it calls) makes, and ends it on every way out (ProgressActive, ProgressStop).
+  std::unique_ptr<TFarProgress> FProgress;
+  void EnsureProgress();
   std::unique_ptr<TOptions> FOptions;
+  // The outcome being made by the check of one file in progress; none between checks.
+  TCheckOutcome* FCheck = nullptr;
+  bool FCheckEnded = false;
+};
+
+// The context of one check on the main thread, from its first request to its last: every
+// request of the check goes over its connections and counts against its rate. A scope inside
+// another uses the outer one's.
+class TCheckContextScope {
+public:
+  explicit TCheckContextScope(TPlugin& Plugin);
+  ~TCheckContextScope();
+  TCheckContextScope(const TCheckContextScope&) = delete;
+  TCheckContextScope& operator=(const TCheckContextScope&) = delete;
+
+private:
+  TPlugin& FPlugin;
+  std::unique_ptr<TCheckHost> FHost;
+  std::unique_ptr<TCheckContext> FContext;
+};
+
+// The check of one file (or one hash) from its start to its outcome, which it adds to the
+// plugin's outcomes when it ends, whichever way it ends. A check started inside another (the
+// panel's file, then its path) is the same check.
+class TFileCheckScope {
+public:
+  TFileCheckScope(TPlugin& Plugin, const std::wstring& Path, const std::wstring& Hash = {});
+  ~TFileCheckScope();
+  TFileCheckScope(const TFileCheckScope&) = delete;
+  TFileCheckScope& operator=(const TFileCheckScope&) = delete;
+
+  // The report the check showed last: the file's outcome whatever happened before it.
+  void Reported(std::shared_ptr<IVirusTotalReport> Report);
+
+private:
+  TPlugin& FPlugin;
+  TCheckOutcome FOutcome;
+  bool FOwner;
 };

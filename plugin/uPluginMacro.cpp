@@ -10,74 +10,10 @@
 #include "plugin/ui/uReportUI.h"
 #include "plugin/ui/uResultsUI.h"
 
-namespace {
-
-// The last box that waited for an answer during the call: how a check that showed no report
-// ended (an error, a question answered with giving up, or a note).
-struct TLastBox {
-  bool Seen = false;
-  bool Warning = false;
-  intptr_t Buttons = 0;
-  std::wstring Text;
-};
-TLastBox LastBox;
-
-void KeepBox(const std::vector<std::wstring>& Lines, FARMESSAGEFLAGS Flags, intptr_t Buttons,
-             intptr_t) {
-  LastBox = TLastBox{true, (Flags & FMSG_WARNING) != 0, Buttons, {}};
-  const size_t End = Lines.size() > static_cast<size_t>(Buttons) ? Lines.size() - Buttons : 0;
-  for (size_t i = 1; i < End; ++i) {
-    const std::wstring& Line = Lines[i];
-    // Separator lines draw a rule, not text.
-    if (Line.empty() || Line[0] == L'\x01' || Line[0] == L'\x02')
-      continue;
-    LastBox.Text += (LastBox.Text.empty() ? L"" : L" ") + Line;
-  }
-}
-
-// Watches the boxes for the length of one call, the previous watcher put back on every way out.
-class TBoxWatch {
-public:
-  TBoxWatch() : FPrevious(TFarModule::OnBoxAnswered) {
-    LastBox = TLastBox{};
-    TFarModule::OnBoxAnswered = &KeepBox;
-  }
-  ~TBoxWatch() { TFarModule::OnBoxAnswered = FPrevious; }
-  TBoxWatch(const TBoxWatch&) = delete;
-  TBoxWatch& operator=(const TBoxWatch&) = delete;
-
-private:
-  decltype(TFarModule::OnBoxAnswered) FPrevious;
-};
-
-bool StartsWith(const std::wstring& Text, const std::wstring& Start) {
-  return !Start.empty() && Text.compare(0, Start.size(), Start) == 0;
-}
-
-// A check that recorded no outcome of its own ended at its last box, or before any.
-TCheckOutcome OutcomeOfLastBox(const std::wstring& Name) {
-  TCheckOutcome Outcome;
-  Outcome.Path = Name;
-  Outcome.Message = LastBox.Text;
-  if (!LastBox.Seen)
-    Outcome.Kind = TCheckOutcome::NotChecked;
-  else if (LastBox.Warning)
-    Outcome.Kind = LastBox.Buttons > 1 ? TCheckOutcome::Stopped : TCheckOutcome::Failed;
-  else if (StartsWith(LastBox.Text, TFarModule::GetMessageText(MFileIsEmpty)) ||
-           StartsWith(LastBox.Text, TFarModule::GetMessageText(MNotAFile)))
-    Outcome.Kind = TCheckOutcome::NothingToCheck;
-  else
-    Outcome.Kind = TCheckOutcome::NotKnown;
-  return Outcome;
-}
-
-} // namespace
-
 HANDLE TPlugin::OpenMacroCall(const OpenMacroInfo* Info) {
   const std::vector<TFarVariant> Values = TFarMacro::GetArguments(Info);
   Outcomes.Clear();
   LastShownReport.reset();
-  TBoxWatch Watch;
   bool Reached = false;
   try {
     Reached = OpenFromMacro(Values);
@@ -89,8 +25,13 @@ HANDLE TPlugin::OpenMacroCall(const OpenMacroInfo* Info) {
   } catch (const std::exception& E) {
     ShowError(Utf8ToWide(E.what()));
   }
-  if (Outcomes.Empty() && Values.size() == 1)
-    Outcomes.Add(OutcomeOfLastBox(Values[0].ToText()));
+  // A request that ended before any file's check began (no file named, a run the user called
+  // off before it started) checked nothing.
+  if (Outcomes.Empty() && Values.size() == 1) {
+    TCheckOutcome Outcome = OutcomeOf(TCheckOutcome::NotChecked, L"");
+    Outcome.Path = Values[0].ToText();
+    Outcomes.Add(std::move(Outcome));
+  }
   // The values: whether the check reached its report (one file) or its results (several); for one
   // file whose report was shown, the engines that detected something and all its engines (nil
   // otherwise); and what became of each file as one JSON text.
@@ -104,18 +45,6 @@ HANDLE TPlugin::OpenMacroCall(const OpenMacroInfo* Info) {
       {TFarVariant(Reached), Detected, Engines, TFarVariant(Utf8ToWide(Outcomes.ToJson()))});
 }
 
-void TPlugin::AddReportOutcome(const std::wstring& Path, const std::wstring& Hash,
-                               std::shared_ptr<IVirusTotalReport> Report) {
-  TCheckOutcome Outcome;
-  Outcome.Path = Path;
-  Outcome.Hash = Hash;
-  Outcome.Kind = TCheckOutcome::Reported;
-  if (Report)
-    Outcome.Link = ReportWebAddress(*Report);
-  Outcome.Report = std::move(Report);
-  Outcomes.Add(std::move(Outcome));
-}
-
 void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
   for (const TBatchItem& Item : Items) {
     TCheckOutcome Outcome;
@@ -126,17 +55,21 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
       Outcome.Link = ReportWebAddress(*Outcome.Report);
     switch (Item.State) {
     case TBatchItem::Reported:
-      Outcome.Kind = Item.Report ? TCheckOutcome::Reported : TCheckOutcome::NotChecked;
+      Outcome.Kind = !Item.Report                           ? TCheckOutcome::NotChecked
+                     : Item.Report->GetTally().HasVerdict() ? TCheckOutcome::Reported
+                                                            : TCheckOutcome::NoVerdict;
       break;
     case TBatchItem::NotKnown:
-    case TBatchItem::NotUploaded:
       Outcome.Kind = TCheckOutcome::NotKnown;
+      break;
+    case TBatchItem::NotUploaded:
+      Outcome.Kind = TCheckOutcome::NotUploaded;
       break;
     case TBatchItem::NothingToCheck:
       Outcome.Kind = TCheckOutcome::NothingToCheck;
       break;
     case TBatchItem::Failed:
-      Outcome.Kind = TCheckOutcome::Failed;
+      Outcome.Kind = Item.FailedAs;
       break;
     default:
       Outcome.Kind = TCheckOutcome::NotChecked;
@@ -144,6 +77,11 @@ void TPlugin::AddRunOutcomes(const std::vector<TBatchItem>& Items) {
     }
     Outcome.Message =
         Item.State == TBatchItem::Failed ? Item.Error : TResultsDialog::StatusText(Item);
+    if (Item.State == TBatchItem::NotChecked && !Item.StoppedAt.empty()) {
+      Outcome.Kind = TCheckOutcome::Stopped;
+      Outcome.Stage = Item.Stage;
+      Outcome.Message = Item.StoppedAt;
+    }
     Outcomes.Add(std::move(Outcome));
   }
 }

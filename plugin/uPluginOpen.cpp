@@ -14,33 +14,16 @@
 #include "plugin/ui/uReportUI.h"
 #include "plugin/check/uSysUtils.h"
 
-std::wstring TrimControlChars(const std::wstring& Text) {
-  size_t First = 0, Last = Text.size();
-  while (First < Last && Text[First] <= L' ')
-    ++First;
-  while (Last > First && Text[Last - 1] <= L' ')
-    --Last;
-  return Text.substr(First, Last - First);
-}
-
-std::wstring UnquoteCommandLine(const std::wstring& Text) {
-  if (Text.empty() || Text[0] != L'"')
-    return Text;
-  std::wstring Content;
-  size_t At = 0;
-  if (ReadQuoted(Text, At, Content))
-    return Content; // whatever follows the closing quote is dropped
-  // No closing quote: a text that still ends in a quote gives what was read, any other text is
-  // taken as typed.
-  return Text.back() == L'"' ? Content : Text;
-}
-
-std::wstring InPanelFolder(const std::wstring& Directory, const std::wstring& Name) {
-  // On Windows a name starting with one backslash is rooted at the folder's drive.
-  if (NativePathRules() == TPathRules::Windows && !Name.empty() && Name[0] == L'\\' &&
-      Directory.size() >= 2 && Directory[1] == L':')
-    return Directory.substr(0, 2) + Name;
-  return IncludeTrailingPathDelimiter(Directory) + Name;
+bool TPlugin::NamesPanelFile(const std::wstring& Name) {
+  const TFarPanel Panel(true, true);
+  if ((Panel.Flags() & PFLAGS_PLUGIN) == 0 && !Panel.Directory().empty()) {
+    TFileEntry Entry;
+    return FindFileEntry(InPanelFolder(Panel.Directory(), Name), Entry);
+  }
+  for (int i = 0; i < Panel.ItemCount(); ++i)
+    if (LocaleSameText(Panel.Items(i).FileName(), Name))
+      return true;
+  return false;
 }
 
 HANDLE TPlugin::Open(OPENFROM OpenFrom, const GUID*, intptr_t Data) {
@@ -150,6 +133,8 @@ bool TPlugin::ScanPanelFile(bool ActivePanel, const std::wstring& FileName) {
   }
   if (HasPath)
     return ScanFile(Path);
+  TFileCheckScope Check(*this, FileName);
+  EndCheck(TCheckOutcome::Failed, GetMessageText(MFileNotFound) + L" " + FileName);
   Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), FileName, GetMessageText(MOK)},
           FMSG_WARNING, 1);
   return false;
@@ -207,10 +192,12 @@ bool TPlugin::ScanNamedFiles(const std::wstring& Typed, const std::wstring& Text
   }
   if (Paths.size() == 1)
     ScanFile(Paths[0]);
-  else if (Paths.empty())
+  else if (Paths.empty()) {
+    TFileCheckScope Check(*this, Text);
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MFileNotFound) + L" " + Text);
     Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), Text, GetMessageText(MOK)},
             FMSG_WARNING, 1);
-  else
+  } else
     ScanFiles(Paths);
   return true;
 }

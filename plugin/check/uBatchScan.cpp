@@ -10,18 +10,19 @@
 #include "platform/Text.h"
 #include "plugin/check/uFileData.h"
 #include "plugin/check/uServiceErrorText.h"
+#include "plugin/check/uUploadLimits.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
 #include "plugin/service/uVirusTotalFactory.h"
+#include "plugin/service/uVirusTotalV3.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
-#include "plugin/uPlugin.h"
+#include "plugin/uOptions.h"
 #include "plugin/ui/uDisplayText.h"
 
 namespace {
 
 constexpr std::size_t ChunkSize = 4194304;
-constexpr std::uint32_t WaitStep = 200;
 
 std::wstring Msg(int Number) {
   return TFarModule::GetMessageText(Number);
@@ -33,10 +34,8 @@ int32_t TBatchItem::Detected() const {
   return Report ? Report->GetTally().Detections() : 0;
 }
 
-TBatchScan::TBatchScan(TPlugin& Plugin, std::vector<TBatchItem> Items)
-    : FPlugin(Plugin), FItems(std::move(Items)),
-      FPacer(Plugin.Options().GetRequestsPerMinute(), Plugin.WaitClock),
-      FStore(TReportStore::DefaultFolder()) {}
+TBatchScan::TBatchScan(TCheckContext& Context, std::vector<TBatchItem> Items)
+    : FContext(Context), FItems(std::move(Items)) {}
 
 void TBatchScan::Run() {
   try {
@@ -44,11 +43,14 @@ void TBatchScan::Run() {
     LookUpAll();
     UploadAll();
     PollAll();
-  } catch (const ESilentAbort&) {
-    // Esc, or no more waiting for the service: what is done stays, the rest says so.
+  } catch (const ESilentAbort& E) {
+    // Esc, or no more waiting for the service: what is done stays, the rest says where it was.
+    const auto* Question = dynamic_cast<const ECheckStopped*>(&E);
+    const std::wstring Why = Question ? Question->What() : Msg(MAbortQuestion);
     for (TBatchItem& Item : FItems)
       if (Item.State == TBatchItem::Pending) {
         Item.State = TBatchItem::NotChecked;
+        Item.StoppedAt = Why;
         Item.ScanId.clear();
       }
   }
@@ -56,11 +58,7 @@ void TBatchScan::Run() {
 
 void TBatchScan::Show(const std::wstring& Phase, const TBatchItem* Item,
                       const std::wstring& Detail, bool Force) {
-  if (!FPlugin.Progress) {
-    FPlugin.ProgressMessage(Phase, true);
-    Force = true;
-  }
-  FPlugin.Progress->Show({Msg(MTitle), Phase, Item ? Item->Name : std::wstring(), Detail}, Force);
+  FContext.Progress.Show({Msg(MTitle), Phase, Item ? Item->Name : std::wstring(), Detail}, Force);
 }
 
 void TBatchScan::HashAll() {
@@ -73,6 +71,7 @@ void TBatchScan::HashAll() {
 void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
   const std::wstring Phase = FormatText(Msg(MBatchHashing), static_cast<int>(Index + 1),
                                         static_cast<int>(FItems.size()));
+  Item.Stage = TCheckStage::Reading;
   // Drawn when the box allows it: a thousand small files must not cost a thousand drawings.
   Show(Phase, &Item, L"", Index == 0);
   TFileEntry Entry;
@@ -91,9 +90,8 @@ void TBatchScan::Hash(TBatchItem& Item, size_t Index) {
     TSha256 Sha256;
     std::uint64_t Done = 0;
     for (;;) {
-      Show(Phase, &Item, FPlugin.Progress->ProgressBar(static_cast<int64_t>(Done),
-                                                       static_cast<int64_t>(Size)),
-           false);
+      Show(Phase, &Item,
+           FContext.Progress.Bar(static_cast<int64_t>(Done), static_cast<int64_t>(Size)), false);
       const std::size_t Got = File.Read(Buffer.get(), ChunkSize);
       if (Got == 0)
         break;
@@ -112,22 +110,18 @@ std::shared_ptr<TAnswer> TBatchScan::Send(const std::wstring& Phase, const TBatc
                                           TSend&& Request) {
   for (;;) {
     Pace(Phase, Item);
-    FPacer.Sent();
     ++FRequestsSent;
     try {
       return Request();
     } catch (const EVirusTotalThrottlingError&) {
       // One question for the whole run: after "wait", every later refusal is waited out too.
       if (!FWaitOnRefusal) {
-        if (FPlugin.Message({Msg(MTitle), Msg(MThrottled), Msg(MThrottleWait),
-                             Msg(MThrottleGiveUp)},
-                            FMSG_WARNING, 2) != 0)
-          throw ESilentAbort();
+        if (!FContext.Decisions.WaitOutRefusal())
+          throw ECheckStopped(Msg(MThrottled));
         FWaitOnRefusal = true;
-        if (FPlugin.Progress)
-          FPlugin.Progress->Invalidate();
+        FContext.Progress.Invalidate();
       }
-      FPacer.Hold(RefusalPause);
+      FContext.Pacer.Hold(RefusalPause);
     }
   }
 }
@@ -135,24 +129,9 @@ std::shared_ptr<TAnswer> TBatchScan::Send(const std::wstring& Phase, const TBatc
 void TBatchScan::Pace(const std::wstring& Phase, const TBatchItem& Item) {
   Show(Phase, &Item, L"", false);
   // A wait is shown at once: the user sees why nothing moves and for how long.
-  bool First = true;
-  for (std::uint64_t Delay; (Delay = FPacer.Delay()) > 0; First = false) {
-    const auto Seconds = static_cast<int>((Delay + 999) / 1000);
+  FContext.Pace([&](int Seconds, bool First) {
     Show(Phase, &Item, FormatText(Msg(MBatchNextRequest), Seconds), First);
-    FPlugin.WaitSleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(Delay, WaitStep)));
-  }
-}
-
-std::shared_ptr<IVirusTotal> TBatchScan::NewClient() {
-  TOptions& Options = FPlugin.Options();
-  std::shared_ptr<IVirusTotal> Client =
-      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy(), FSession);
-  // Esc is looked for while the service is slow to answer, not only while data moves.
-  Client->SetOnWaiting([this](IVirusTotal&) {
-    if (FPlugin.Progress)
-      FPlugin.Progress->Poll();
   });
-  return Client;
 }
 
 void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report) {
@@ -169,7 +148,7 @@ void TBatchScan::Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> R
   Item.RememberedAt = 0;
   Item.ScanId.clear();
   // The store keeps no report without a verdict: the row and the outcome say "no verdict".
-  FStore.Save(*Item.Report, TReportStore::Now());
+  FContext.Store.Save(*Item.Report, TReportStore::Now());
 }
 
 void TBatchScan::Fail(TBatchItem& Item, const std::exception& E) {
@@ -183,16 +162,17 @@ void TBatchScan::LookUpAll() {
   for (TBatchItem& Item : FItems)
     if (Item.State == TBatchItem::Pending)
       Wanted.push_back(&Item);
-  const int64_t MaxAge = static_cast<int64_t>(FPlugin.Options().GetCacheHours()) * 3600;
-  std::shared_ptr<IVirusTotal> Client = NewClient();
+  const int64_t MaxAge = static_cast<int64_t>(FContext.Settings.CacheHours) * 3600;
+  std::shared_ptr<IVirusTotal> Client = FContext.NewClient();
   for (size_t i = 0; i < Wanted.size(); ++i) {
     TBatchItem& Item = *Wanted[i];
-    if (auto Known = FStore.Find(Item.Sha256, MaxAge, TReportStore::Now())) {
+    if (auto Known = FContext.Store.Find(Item.Sha256, MaxAge, TReportStore::Now())) {
       Item.State = TBatchItem::Reported;
       Item.Report = std::move(Known->Report);
       Item.RememberedAt = Known->SavedAt;
       continue;
     }
+    Item.Stage = TCheckStage::LookingUp;
     const std::wstring Phase = FormatText(Msg(MBatchLookingUp), static_cast<int>(i + 1),
                                           static_cast<int>(Wanted.size()));
     try {
@@ -204,6 +184,9 @@ void TBatchScan::LookUpAll() {
         break;
       case vtsNotFound:
         Item.State = TBatchItem::NotKnown;
+        if (const auto* Held = dynamic_cast<const TVirusTotalV3Report*>(Report.get());
+            Held && Held->IsHeldNotAnalysed())
+          Reanalyse(Item, *Client, Phase);
         break;
       case vtsQueued:
         Item.ScanId = Item.Sha256; // scanned already: its report comes with the polls
@@ -221,32 +204,67 @@ void TBatchScan::LookUpAll() {
   }
 }
 
+bool TBatchScan::Reanalyse(TBatchItem& Item, IVirusTotal& Client, const std::wstring& Phase) {
+  // Only when the service will not analyse its copy does the file go up (as the policy allows).
+  Item.Stage = TCheckStage::Reanalysing;
+  try {
+    const auto Scan =
+        Send<IVirusTotalScan>(Phase, Item, [&] { return Client.RescanFile(Item.Sha256); });
+    if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty())
+      return false;
+    Item.State = TBatchItem::Pending;
+    Item.Stage = TCheckStage::Waiting;
+    Item.ScanId = Scan->GetScanId();
+    FUploaded = true;
+    return true;
+  } catch (const ESilentAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    // A refused re-analysis leaves the upload, as for the one-file check.
+    return false;
+  }
+}
+
+bool TBatchScan::WithinLimits(TBatchItem& Item) {
+  const TCheckSettings& Settings = FContext.Settings;
+  if (!FMaxFileSize)
+    FMaxFileSize = FContext.Decisions.UploadLimit();
+  const int64_t Limit = *FMaxFileSize;
+  const auto Size = static_cast<int64_t>(Item.Size);
+  if (Size > Limit) {
+    Item.State = TBatchItem::Failed;
+    Item.FailedAs = TCheckOutcome::TooLarge;
+    Item.Error = FormatText(Msg(MFileTooLarge), static_cast<long long>(Limit));
+    return false;
+  }
+  // The service's own limit counts the whole body it receives: refused here, before the upload,
+  // rather than by the service after it.
+  if (!WithinServiceLimit(Settings.ApiVersion, Settings.ApiKey, Size)) {
+    Item.State = TBatchItem::Failed;
+    Item.FailedAs = TCheckOutcome::TooLargeForService;
+    Item.Error = ServiceTooLargeText(Settings.ApiVersion, Settings.ApiKey, Item.Path, Size);
+    return false;
+  }
+  return true;
+}
+
 void TBatchScan::UploadAll() {
+  // Files over a limit are not offered for upload: the answer about them is already known.
   std::vector<TBatchItem*> Unknown;
   for (TBatchItem& Item : FItems)
-    if (Item.State == TBatchItem::NotKnown)
+    if (Item.State == TBatchItem::NotKnown && WithinLimits(Item))
       Unknown.push_back(&Item);
   if (Unknown.empty())
     return;
-  const int32_t Policy = FPlugin.Options().GetUploadPolicy();
+  const int32_t Policy = FContext.Settings.UploadPolicy;
   bool Allowed = Policy == TOptions::upAutomatic;
   if (Policy == TOptions::upAsk) {
     std::uint64_t Total = 0;
     for (const TBatchItem* Item : Unknown)
       Total += Item->Size;
-    // What the single-file question offers, for all of them at once.
-    const intptr_t Answer = FPlugin.Message(
-        {Msg(MTitle), FormatText(Msg(MBatchUploadQuestion), static_cast<int>(Unknown.size())),
-         FormatText(Msg(MBatchUploadTotal), SizeText(static_cast<int64_t>(Total))),
-         Msg(MBatchUploadShared), Msg(MBatchUpload), Msg(MBatchDontUpload), Msg(MUploadAlways)},
-        FMSG_WARNING, 3, HelpUpload);
-    Allowed = Answer == 0 || Answer == 2;
-    if (Answer == 2) {
-      FPlugin.Options().SetUploadPolicy(TOptions::upAutomatic);
-      FPlugin.Options().Save(false);
-    }
-    if (FPlugin.Progress)
-      FPlugin.Progress->Invalidate();
+    Allowed = FContext.Decisions.UploadUnknown(static_cast<int>(Unknown.size()), Total) !=
+              ICheckDecisions::TUpload::DontUpload;
+    FContext.Progress.Invalidate();
   }
   for (size_t i = 0; i < Unknown.size(); ++i) {
     if (!Allowed) {
@@ -258,14 +276,11 @@ void TBatchScan::UploadAll() {
 }
 
 void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
-  const int64_t Limit = FPlugin.Options().MaxFileSize();
-  if (static_cast<int64_t>(Item.Size) > Limit) {
-    Item.State = TBatchItem::Failed;
-    Item.Error = FormatText(Msg(MFileTooLarge), static_cast<long long>(Limit));
-    return;
-  }
   const std::wstring Phase = FormatText(Msg(MBatchUploading), static_cast<int>(Index + 1),
                                         static_cast<int>(Total));
+  Item.Stage = TCheckStage::Uploading;
+  // Each upload is shown as it starts: it takes long enough for the user to want to see it.
+  Show(Phase, &Item, L"", true);
   try {
     // The file is read again as it is sent, and checked against the digest it was looked up by.
     TFileData Data;
@@ -273,9 +288,9 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
     Data.FileSize = Item.Size;
     Data.Sha256 = Item.Sha256;
     TUploadFile File(Data);
-    std::shared_ptr<IVirusTotal> Client = NewClient();
+    std::shared_ptr<IVirusTotal> Client = FContext.NewClient();
     Client->SetOnUploadProgress([&](IVirusTotal&, int64_t Position, int64_t All) {
-      Show(Phase, &Item, FPlugin.Progress->ProgressBar(Position, All), false);
+      Show(Phase, &Item, FContext.Progress.Bar(Position, All), false);
     });
     const auto Scan = Send<IVirusTotalScan>(Phase, Item, [&] {
       File.Seek(0);
@@ -288,12 +303,20 @@ void TBatchScan::Upload(TBatchItem& Item, size_t Index, size_t Total) {
       return;
     }
     Item.State = TBatchItem::Pending;
+    Item.Stage = TCheckStage::Waiting;
     Item.ScanId = Scan->GetScanId();
   } catch (const ESilentAbort&) {
     throw;
   } catch (const EFileChangedError&) {
     Item.State = TBatchItem::Failed;
     Item.Error = Msg(MFileChanged);
+    Item.ScanId.clear();
+  } catch (const EVirusTotalTooLargeError&) {
+    // The service's limit was lower than it was known to be.
+    Item.State = TBatchItem::Failed;
+    Item.FailedAs = TCheckOutcome::TooLargeForService;
+    Item.Error = ServiceTooLargeText(FContext.Settings.ApiVersion, FContext.Settings.ApiKey,
+                                     Item.Path, static_cast<int64_t>(Item.Size));
     Item.ScanId.clear();
   } catch (const std::exception& E) {
     Fail(Item, E);
@@ -308,14 +331,15 @@ void TBatchScan::PollAll() {
   if (Waiting.empty())
     return;
   if (FUploaded)
-    FPlugin.Wait(FPlugin.Options().GetInitialScanTime(), Msg(MProgressWaitingScan));
-  std::shared_ptr<IVirusTotal> Client = NewClient();
-  TWaitDeadline Deadline(FPlugin);
+    FContext.Wait(FContext.Settings.InitialScanTime, Msg(MProgressWaitingScan));
+  std::shared_ptr<IVirusTotal> Client = FContext.NewClient();
+  TWaitDeadline Deadline(FContext);
   while (!Waiting.empty()) {
     const std::wstring Phase =
         FormatText(Msg(MBatchPolling), static_cast<int>(Waiting.size()));
     std::vector<TBatchItem*> Still;
     for (TBatchItem* Item : Waiting) {
+      Item->Stage = TCheckStage::Polling;
       try {
         const auto Report = Send<IVirusTotalReport>(
             Phase, *Item, [&] { return Client->GetFileReport(Item->ScanId); });
@@ -347,7 +371,6 @@ void TBatchScan::PollAll() {
     if (!Waiting.empty())
       Deadline.Check();
     if (!Waiting.empty())
-      FPlugin.Wait(std::max(FPlugin.Options().GetDelayBetweenReportChecks(), 1),
-                   Msg(MProgressWaitingScan));
+      FContext.Wait(FContext.Settings.PollSeconds(), Msg(MProgressWaitingScan));
   }
 }

@@ -4,15 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Http.h"
-#include "plugin/check/uReportStore.h"
-#include "plugin/check/uRequestPacer.h"
+#include "plugin/check/uCheckContext.h"
+#include "plugin/check/uCheckOutcome.h"
 #include "plugin/service/uVirusTotal.h"
-
-class TPlugin;
 
 // One file of a run and what became of it.
 struct TBatchItem {
@@ -36,6 +34,13 @@ struct TBatchItem {
   int64_t RememberedAt = 0; // Unix seconds when a reused report was saved; 0 for a fresh one
   std::wstring ScanId;      // what the next poll asks for while the service scans the file
   std::wstring Error;
+  // State Failed: which outcome the failure is (too large, for the user's limit or the
+  // service's; a report without a verdict; any other failure).
+  TCheckOutcome::TKind FailedAs = TCheckOutcome::Failed;
+  // Where the file is in the workflow; for a file the user stopped, where it was.
+  TCheckStage Stage = TCheckStage::Starting;
+  // NotChecked: the question at which the user stopped the run (none: never reached).
+  std::wstring StoppedAt;
 
   int32_t Detected() const;
 };
@@ -46,7 +51,7 @@ struct TBatchItem {
 // waited out after one question for the whole run. Esc ends the run and keeps what is done.
 class TBatchScan {
 public:
-  TBatchScan(TPlugin& Plugin, std::vector<TBatchItem> Items);
+  TBatchScan(TCheckContext& Context, std::vector<TBatchItem> Items);
 
   void Run();
   std::vector<TBatchItem>& Items() { return FItems; }
@@ -63,22 +68,22 @@ private:
   void PollAll();
   void Hash(TBatchItem& Item, size_t Index);
   void Upload(TBatchItem& Item, size_t Index, size_t Total);
+  // A file the service holds but has not analysed: its own copy is analysed, nothing is sent.
+  bool Reanalyse(TBatchItem& Item, IVirusTotal& Client, const std::wstring& Phase);
+  // Within the user's limit and the service's: true; otherwise the item says which it is over.
+  bool WithinLimits(TBatchItem& Item);
   // Sends one request when the pacer allows it, waiting out refusals for the rate.
   template <class TAnswer, class TSend>
   std::shared_ptr<TAnswer> Send(const std::wstring& Phase, const TBatchItem& Item, TSend&& Request);
   void Pace(const std::wstring& Phase, const TBatchItem& Item);
   void Show(const std::wstring& Phase, const TBatchItem* Item, const std::wstring& Detail,
             bool Force);
-  std::shared_ptr<IVirusTotal> NewClient();
   void Remember(TBatchItem& Item, std::shared_ptr<IVirusTotalReport> Report);
   void Fail(TBatchItem& Item, const std::exception& E);
 
-  TPlugin& FPlugin;
+  TCheckContext& FContext;
   std::vector<TBatchItem> FItems;
-  // The run's connections to the service: one handshake for all its requests.
-  std::shared_ptr<THttpSession> FSession = std::make_shared<THttpSession>();
-  TRequestPacer FPacer;
-  TReportStore FStore;
+  std::optional<int64_t> FMaxFileSize; // asked for when the first file needs it
   bool FWaitOnRefusal = false;
   int FRequestsSent = 0;
   bool FUploaded = false;

@@ -12,13 +12,15 @@ namespace {
 
 const char* VerdictName(const TCheckOutcome& Outcome) {
   switch (Outcome.Kind) {
-  case TCheckOutcome::Reported: {
+  case TCheckOutcome::Reported:
+  case TCheckOutcome::NoVerdict: {
     // A report in which no engine gave a verdict says nothing of the file: never "clean".
     if (!Outcome.Report || !Outcome.Report->GetTally().HasVerdict())
       return "no verdict";
     return Outcome.Report->GetTally().Detections() > 0 ? "detected" : "clean";
   }
   case TCheckOutcome::NotKnown:
+  case TCheckOutcome::NotUploaded:
     return "not known";
   case TCheckOutcome::NothingToCheck:
     return "nothing to check";
@@ -27,9 +29,46 @@ const char* VerdictName(const TCheckOutcome& Outcome) {
   case TCheckOutcome::Stopped:
     return "stopped";
   case TCheckOutcome::Failed:
+  case TCheckOutcome::TooLarge:
+  case TCheckOutcome::TooLargeForService:
     return "error";
   default:
     return "not checked";
+  }
+}
+
+// What a verdict shared by several kinds does not tell apart.
+const char* ReasonName(TCheckOutcome::TKind Kind) {
+  switch (Kind) {
+  case TCheckOutcome::TooLarge:
+    return "too large";
+  case TCheckOutcome::TooLargeForService:
+    return "too large for the service";
+  case TCheckOutcome::NotUploaded:
+    return "not uploaded";
+  default:
+    return nullptr;
+  }
+}
+
+const char* StageName(TCheckStage Stage) {
+  switch (Stage) {
+  case TCheckStage::Reading:
+    return "reading";
+  case TCheckStage::LookingUp:
+    return "looking up";
+  case TCheckStage::Reanalysing:
+    return "re-analysis";
+  case TCheckStage::Uploading:
+    return "uploading";
+  case TCheckStage::Waiting:
+    return "waiting";
+  case TCheckStage::Polling:
+    return "polling";
+  case TCheckStage::Shown:
+    return "report shown";
+  default:
+    return "starting";
   }
 }
 
@@ -87,11 +126,23 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
   if (!Sha256.empty())
     File["sha256"] = WideToUtf8(Sha256);
   File["verdict"] = VerdictName(Outcome);
+  if (const char* Reason = ReasonName(Outcome.Kind))
+    File["reason"] = Reason;
+  if (Outcome.Kind == TCheckOutcome::Stopped)
+    File["stopped_at"] = StageName(Outcome.Stage);
   File["error"] = {{"message", WideToUtf8(Outcome.Message)}};
   return File;
 }
 
 } // namespace
+
+TCheckOutcome OutcomeOf(TCheckOutcome::TKind Kind, const std::wstring& Message, TCheckStage Stage) {
+  TCheckOutcome Outcome;
+  Outcome.Kind = Kind;
+  Outcome.Message = Message;
+  Outcome.Stage = Stage;
+  return Outcome;
+}
 
 std::string TCheckOutcomes::ToJson() const {
   nlohmann::json Files = nlohmann::json::array();

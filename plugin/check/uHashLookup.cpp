@@ -1,14 +1,7 @@
-// A report looked up by a hash typed or passed where a file is expected: the service's report on
-// that digest, shown as a file's is; with no file there is nothing to upload.
+// Telling a hash from a file name where either may be given.
 #include <algorithm>
 
-#include "framework/FarPanel.h"
-#include "platform/FileSystem.h"
-#include "platform/Locale.h"
-#include "plugin/check/uCommandLine.h"
 #include "plugin/check/uHashLookup.h"
-#include "plugin/uMessages.h"
-#include "plugin/uPlugin.h"
 
 bool IsDigestText(const std::wstring& Text) {
   // MD5, SHA-1 and SHA-256: the service takes each of them for a file's report.
@@ -17,40 +10,4 @@ bool IsDigestText(const std::wstring& Text) {
   return std::all_of(Text.begin(), Text.end(), [](wchar_t Ch) {
     return (Ch >= L'0' && Ch <= L'9') || (Ch >= L'a' && Ch <= L'f') || (Ch >= L'A' && Ch <= L'F');
   });
-}
-
-bool TPlugin::NamesPanelFile(const std::wstring& Name) {
-  const TFarPanel Panel(true, true);
-  if ((Panel.Flags() & PFLAGS_PLUGIN) == 0 && !Panel.Directory().empty()) {
-    TFileEntry Entry;
-    return FindFileEntry(InPanelFolder(Panel.Directory(), Name), Entry);
-  }
-  for (int i = 0; i < Panel.ItemCount(); ++i)
-    if (LocaleSameText(Panel.Items(i).FileName(), Name))
-      return true;
-  return false;
-}
-
-bool TPlugin::LookUpHash(const std::wstring& Hash) {
-  if (Options().GetApiKey().empty() && !AskForApiKey())
-    return false;
-  std::wstring Digest = Hash;
-  std::transform(Digest.begin(), Digest.end(), Digest.begin(),
-                 [](wchar_t Ch) { return Ch >= L'A' && Ch <= L'F' ? Ch - L'A' + L'a' : Ch; });
-  std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Digest);
-  if (!Report) {
-    const std::wstring NotKnown = GetMessageText(MHashNotKnown);
-    Message({GetMessageText(MTitle), NotKnown, Hash, GetMessageText(MOK)}, FMSG_NONE, 1);
-    TCheckOutcome Outcome;
-    Outcome.Hash = Hash;
-    Outcome.Kind = TCheckOutcome::NotKnown;
-    Outcome.Message = NotKnown;
-    Outcomes.Add(std::move(Outcome));
-    return false;
-  }
-  // The service's own rescan is the only one there is without the file's bytes.
-  LastShownReport =
-      ShowReport(Hash, Report, nullptr, 0, true, GetMessageText(MRescanNeedsFile));
-  AddReportOutcome(L"", Hash, LastShownReport);
-  return true;
 }

@@ -8,9 +8,10 @@
 #include "platform/Locale.h"
 #include "platform/Path.h"
 #include "plugin/check/uBatchScan.h"
+#include "plugin/check/uCheckHost.h"
+#include "plugin/check/uReportStore.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
-#include "plugin/check/uReportStore.h"
 #include "plugin/ui/uReportUI.h"
 #include "plugin/ui/uResultsUI.h"
 
@@ -86,7 +87,9 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
               FMSG_WARNING, 2) != 0)
     return false;
 
-  TBatchScan Run(*this, std::move(Items));
+  const std::unique_ptr<TCheckHost> Host = NewCheckHost();
+  const std::unique_ptr<TCheckContext> Context = Host->NewContext();
+  TBatchScan Run(*Context, std::move(Items));
   {
     // The run's progress box is gone before its results are shown.
     struct TStop {

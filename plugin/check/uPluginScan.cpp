@@ -2,15 +2,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 #include "framework/FarProgress.h"
 #include "platform/FileSystem.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/check/uCheckContext.h"
+#include "plugin/check/uCheckHost.h"
 #include "plugin/check/uFileReader.h"
 #include "plugin/check/uServiceErrorText.h"
+#include "plugin/check/uUploadLimits.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/service/uVirusTotalFactory.h"
 #include "plugin/service/uVirusTotalV3.h"
 #include "plugin/uHelpTopics.h"
@@ -20,8 +25,6 @@
 #include "plugin/ui/uReportUI.h"
 
 namespace {
-
-constexpr std::uint32_t WaitStep = 200;
 
 // An operation that finds no progress box when it starts owns the one it (or anything it calls)
 // creates, and frees it on every way out.
@@ -40,35 +43,6 @@ private:
   TPlugin& FPlugin;
   bool FOwner;
 };
-
-// The same for the connections to the service: every request of one check goes over them.
-class TConnectionOwnership {
-public:
-  explicit TConnectionOwnership(TPlugin& Plugin) : FPlugin(Plugin), FOwner(!Plugin.HttpSession) {
-    if (FOwner)
-      Plugin.HttpSession = std::make_shared<THttpSession>();
-  }
-  ~TConnectionOwnership() {
-    if (FOwner)
-      FPlugin.HttpSession.reset();
-  }
-  TConnectionOwnership(const TConnectionOwnership&) = delete;
-  TConnectionOwnership& operator=(const TConnectionOwnership&) = delete;
-
-private:
-  TPlugin& FPlugin;
-  bool FOwner;
-};
-
-void EnsureProgress(TPlugin& Plugin) {
-  if (Plugin.Progress)
-    return;
-  Plugin.Progress = std::make_unique<TFarProgress>();
-  Plugin.Progress->CheckEscape = true;
-  Plugin.Progress->OnAbort = [&Plugin](TFarProgress& Sender, bool& Abort) {
-    Plugin.ConfirmAbort(Sender, Abort);
-  };
-}
 
 std::wstring ExceptionText(const std::exception& E) {
   if (const auto* Own = dynamic_cast<const Exception*>(&E))
@@ -103,71 +77,18 @@ class ERescanRefused : public ESilentAbort {};
 
 } // namespace
 
-std::wstring SizeText(int64_t Size) {
-  static constexpr int Units[] = {MSizeBytes, MSizeKB, MSizeMB, MSizeGB};
-  double Value = static_cast<double>(std::max<int64_t>(Size, 0));
-  size_t Unit = 0;
-  while (Value >= 1024 && Unit + 1 < std::size(Units)) {
-    Value /= 1024;
-    ++Unit;
-  }
-  const double Tenths = std::round(Value * 10);
-  const std::wstring Number = Unit == 0 || std::fmod(Tenths, 10) == 0
-                                  ? std::to_wstring(static_cast<int64_t>(std::round(Value)))
-                                  : FormatText(L"%.1f", Tenths / 10);
-  return FormatText(TFarModule::GetMessageText(Units[Unit]), Number);
-}
-
 namespace {
 
-// What the service takes on the interface in use: its own limit for the body that carries Size
-// bytes (a v3 body above the direct limit goes through the upload URL and its larger limit).
-int64_t ServiceLimitFor(TOptions& Options, int64_t Size) {
-  const int32_t Version = Options.GetApiVersion();
-  const int64_t Body = VirusTotalUploadBodySize(Version, Options.GetApiKey(), Size);
-  return Body > VirusTotalDirectUploadLimit ? VirusTotalUploadLimit(Version)
-                                            : VirusTotalDirectUploadLimit;
+bool FitsService(TOptions& Options, int64_t Size) {
+  return WithinServiceLimit(Options.GetApiVersion(), Options.GetApiKey(), Size);
 }
 
-bool WithinServiceLimit(TOptions& Options, int64_t Size) {
-  return VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size) <=
-         ServiceLimitFor(Options, Size);
-}
-
-// The name without its folder: the box names the file the user picked, not the whole path.
-std::wstring NameOf(const std::wstring& FileName) {
-  const size_t Slash = FileName.find_last_of(L"\\/");
-  return Slash == std::wstring::npos ? FileName : FileName.substr(Slash + 1);
-}
-
-void ShowServiceTooLarge(TOptions& Options, const TFileData& Data, int64_t Size) {
-  const int64_t Limit = ServiceLimitFor(Options, Size);
-  const int64_t Body = VirusTotalUploadBodySize(Options.GetApiVersion(), Options.GetApiKey(), Size);
-  // A file that fits the limit by itself, or whose size reads as the limit's, is refused for the
-  // body that carries it: said in bytes, not "32 MB is too large for 32 MB".
-  if (Body > Limit && (Size <= Limit || SizeText(Size) == SizeText(Limit))) {
-    TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLargeFramed),
-                                     NameOf(Data.FileName), static_cast<long long>(Body),
-                                     static_cast<long long>(Limit)));
-    return;
-  }
-  TFarModule::ShowError(FormatText(TFarModule::GetMessageText(MServiceTooLarge),
-                                   NameOf(Data.FileName), SizeText(Size), SizeText(Limit)));
-}
-
-// A client of the interface and proxy the settings name, whose requests keep the progress box
-// alive: redrawn when due and Esc looked for while the service is slow to answer, not only while
-// data moves.
-std::shared_ptr<IVirusTotal> CreateClient(TPlugin& Plugin) {
+void ShowServiceTooLarge(TPlugin& Plugin, const TFileData& Data, int64_t Size) {
   TOptions& Options = Plugin.Options();
-  std::shared_ptr<IVirusTotal> Client =
-      CreateVirusTotal(Options.GetApiKey(), Options.GetApiVersion(), Options.GetProxy(),
-                       Plugin.HttpSession);
-  Client->SetOnWaiting([&Plugin](IVirusTotal&) {
-    if (Plugin.Progress)
-      Plugin.Progress->Poll();
-  });
-  return Client;
+  const std::wstring Text =
+      ServiceTooLargeText(Options.GetApiVersion(), Options.GetApiKey(), Data.FileName, Size);
+  Plugin.EndCheck(TCheckOutcome::TooLargeForService, Text);
+  TFarModule::ShowError(Text);
 }
 
 // Repeats a request while the service answers "queued" or the user chooses to wait out a
@@ -179,10 +100,17 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
                                        THandler&& Handle,
                                        std::shared_ptr<TAnswer>* NotFound = nullptr) {
   std::shared_ptr<TAnswer> Answer;
-  TWaitDeadline Deadline(Plugin);
+  TCheckContext& Context = Plugin.CheckContext();
+  TWaitDeadline Deadline(Context);
   for (;;) {
     Answer.reset();
     try {
+      // Within the check's allowance a request goes at once (a look-up and its upload are not
+      // held apart); past it, the wait is shown.
+      Context.Pace([&](int Seconds, bool First) {
+        Plugin.ProgressShow(Msg, FormatText(TFarModule::GetMessageText(MBatchNextRequest), Seconds),
+                            First);
+      });
       Answer = Request();
     } catch (const ESilentAbort&) {
       // The user confirmed the abort question: that was the last word.
@@ -194,9 +122,16 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
     if (Answer && Answer->GetStatus() != vtsQueued)
       break;
     // Only the service's "queued" counts against the limit: a refusal was waited out by choice.
-    if (Answer)
-      Deadline.Check();
-    Plugin.Wait(Plugin.Options().GetDelayBetweenReportChecks(), Msg);
+    if (Answer) {
+      try {
+        Deadline.Check();
+      } catch (const ECheckStopped& E) {
+        Plugin.EndCheck(TCheckOutcome::Stopped, E.What());
+        throw;
+      }
+    }
+    // Never sooner than a second, whatever delay is stored.
+    Plugin.Wait(Context.Settings.PollSeconds(), Msg);
   }
   switch (Answer->GetStatus()) {
   case vtsReady:
@@ -206,6 +141,7 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
       *NotFound = Answer;
     return nullptr;
   default:
+    Plugin.EndCheck(TCheckOutcome::Failed, TFarModule::GetMessageText(MUnexpectedStatus));
     TFarModule::ShowError(TFarModule::GetMessageText(MUnexpectedStatus));
     throw ESilentAbort();
   }
@@ -221,13 +157,31 @@ std::shared_ptr<TAnswer> RepeatRequest(TPlugin& Plugin, const std::wstring& Msg,
 
 } // namespace
 
-bool TPlugin::ProgressActive() const {
-  return Progress != nullptr;
+void TPlugin::EnsureProgress() {
+  if (FProgress)
+    return;
+  FProgress = std::make_unique<TFarProgress>();
+  FProgress->CheckEscape = true;
+  FProgress->OnAbort = [this](TFarProgress& Sender, bool& Abort) { ConfirmAbort(Sender, Abort); };
 }
 
+bool TPlugin::ProgressActive() const {
+  return FProgress != nullptr;
+}
+
+std::unique_ptr<TCheckHost> TPlugin::NewCheckHost() {
+  return std::make_unique<TCheckHost>(
+      Options(),
+      [this](bool Make) {
+        if (Make)
+          EnsureProgress();
+        return FProgress.get();
+      },
+      WaitClock, WaitSleep);
+}
 void TPlugin::ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force) {
-  EnsureProgress(*this);
-  Progress->Show({GetMessageText(MTitle), Msg, Detail}, Force);
+  EnsureProgress();
+  FProgress->Show({GetMessageText(MTitle), Msg, Detail}, Force);
 }
 
 void TPlugin::ProgressMessage(const std::wstring& Msg, bool Force) {
@@ -235,12 +189,12 @@ void TPlugin::ProgressMessage(const std::wstring& Msg, bool Force) {
 }
 
 void TPlugin::ProgressUpdate(const std::wstring& Msg, int64_t Position, int64_t Total, bool Force) {
-  EnsureProgress(*this);
-  ProgressShow(Msg, Progress->ProgressBar(Position, Total), Force);
+  EnsureProgress();
+  ProgressShow(Msg, FProgress->ProgressBar(Position, Total), Force);
 }
 
 void TPlugin::ProgressStop() {
-  Progress.reset();
+  FProgress.reset();
 }
 
 void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
@@ -249,36 +203,92 @@ void TPlugin::ConfirmAbort(TFarProgress&, bool& Abort) {
   Abort = Message({GetMessageText(MTitle), GetMessageText(MAbortQuestion), GetMessageText(MYes),
                    GetMessageText(MNo)},
                   FMSG_WARNING, 2, HelpMessages) == 0;
+  if (Abort)
+    EndCheck(TCheckOutcome::Stopped, GetMessageText(MAbortQuestion));
+}
+
+void TPlugin::EnterStage(TCheckStage Stage) {
+  if (FCheck && FCheck->Stage != TCheckStage::Shown)
+    FCheck->Stage = Stage;
+}
+
+void TPlugin::EndCheck(TCheckOutcome::TKind Kind, const std::wstring& Message) {
+  // A failure after the report was shown (a rescan from its dialog) leaves the report the
+  // file's outcome.
+  if (!FCheck || FCheckEnded || FCheck->Stage == TCheckStage::Shown)
+    return;
+  FCheck->Kind = Kind;
+  FCheck->Message = Message;
+  FCheckEnded = true;
+}
+
+TFileCheckScope::TFileCheckScope(TPlugin& Plugin, const std::wstring& Path,
+                                 const std::wstring& Hash)
+    : FPlugin(Plugin), FOwner(Plugin.FCheck == nullptr) {
+  if (!FOwner)
+    return;
+  FOutcome.Path = Path;
+  FOutcome.Hash = Hash;
+  FPlugin.FCheck = &FOutcome;
+  FPlugin.FCheckEnded = false;
+}
+
+TFileCheckScope::~TFileCheckScope() {
+  if (!FOwner)
+    return;
+  FPlugin.FCheck = nullptr;
+  FPlugin.FCheckEnded = false;
+  FPlugin.Outcomes.Add(std::move(FOutcome));
+}
+
+void TFileCheckScope::Reported(std::shared_ptr<IVirusTotalReport> Report) {
+  // A check started inside this one (ScanPanelFile's ScanFile) reports for it.
+  TCheckOutcome& Outcome = FOwner ? FOutcome : *FPlugin.FCheck;
+  Outcome.Kind =
+      Report->GetTally().HasVerdict() ? TCheckOutcome::Reported : TCheckOutcome::NoVerdict;
+  Outcome.Message.clear();
+  Outcome.Sha256 = Report->GetSHA256();
+  Outcome.Link = ReportWebAddress(*Report);
+  Outcome.Report = std::move(Report);
+  Outcome.Stage = TCheckStage::Shown;
+  FPlugin.FCheckEnded = true;
 }
 
 bool TPlugin::ScanFile(const std::wstring& FileName) {
   if (FileName.empty())
     return false;
+  TFileCheckScope Check(*this, FileName);
   TProgressOwnership Ownership(*this);
   ProgressMessage(GetMessageText(MProgressStart), true);
 
-  if (Options().GetApiKey().empty() && !AskForApiKey())
+  if (Options().GetApiKey().empty() && !AskForApiKey()) {
+    EndCheck(TCheckOutcome::Stopped, GetMessageText(MNoApiKey));
     return false;
+  }
 
   // Hidden and system files are checked like any other: malware likes to hide.
   TFileEntry Entry;
   if (!FindFileEntry(FileName, Entry)) {
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MFileNotFound) + L" " + FileName);
     Message({GetMessageText(MTitle), GetMessageText(MFileNotFound), FileName, GetMessageText(MOK)},
             FMSG_WARNING, 1);
     return false;
   }
   // Nothing to check is no error, but the user asked and gets an answer.
   if (Entry.Directory || Entry.Special) {
+    EndCheck(TCheckOutcome::NothingToCheck, GetMessageText(MNotAFile) + L" " + FileName);
     Message({GetMessageText(MTitle), GetMessageText(MNotAFile), FileName, GetMessageText(MOK)}, 0,
             1);
     return false;
   }
   if (Entry.Size == 0) {
+    EndCheck(TCheckOutcome::NothingToCheck, GetMessageText(MFileIsEmpty) + L" " + FileName);
     Message({GetMessageText(MTitle), GetMessageText(MFileIsEmpty), FileName, GetMessageText(MOK)},
             0, 1);
     return false;
   }
 
+  EnterStage(TCheckStage::Reading);
   const std::wstring Reading = GetMessageText(MProgressReading);
   ProgressUpdate(Reading, 0, 1, true);
   TFileData Data;
@@ -301,6 +311,8 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
     // No permission, a file gone or turned into a folder since it was found: the user named
     // it, and is told about it as about any file that cannot be checked.
     TFarProgress::DiscardPendingKeys();
+    EndCheck(TCheckOutcome::Failed,
+             GetMessageText(MFileUnreadable) + L" " + FileName + L" " + SystemReasonOf(E));
     Message({GetMessageText(MTitle), GetMessageText(MFileUnreadable), FileName, SystemReasonOf(E),
              GetMessageText(MOK)},
             FMSG_WARNING, 1);
@@ -314,20 +326,23 @@ bool TPlugin::CheckFileData(const std::wstring& FileName, TFileData& Data, bool 
   if (!Report)
     throw ESilentAbort();
   // The report shown last is the file's result: a rescan from the dialog replaces the first.
+  TFileCheckScope Check(*this, FileName);
+  EnterStage(TCheckStage::Shown);
   LastShownReport = ShowReport(FileName, Report, &Data);
-  AddReportOutcome(FileName, L"", LastShownReport);
+  Check.Reported(LastShownReport);
   return true;
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool SkipLookup) {
   TProgressOwnership Ownership(*this);
-  TConnectionOwnership Connections(*this);
+  TCheckContextScope Context(*this);
   const std::wstring Hashing = GetMessageText(MProgressHashing);
   ProgressUpdate(Hashing, 0, 1, true);
   // The file was hashed as it was read.
   const std::wstring Digest = Data.Sha256;
 
   std::shared_ptr<IVirusTotalReport> Report, Unknown;
+  EnterStage(TCheckStage::LookingUp);
   if (!SkipLookup)
     Report = RetrieveReport(Digest, L"", &Unknown);
   if (Report)
@@ -335,28 +350,32 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
   // A file the service holds but has not analysed: its own copy is analysed, nothing is sent.
   // Only when the service will not do that does the file go up (as the upload policy allows).
   if (const auto* Held = dynamic_cast<const TVirusTotalV3Report*>(Unknown.get());
-      Held && Held->IsHeldNotAnalysed())
+      Held && Held->IsHeldNotAnalysed()) {
+    EnterStage(TCheckStage::Reanalysing);
     if (std::shared_ptr<IVirusTotalScan> Scan = RequestRescan(Digest);
         Scan && Scan->GetStatus() == vtsReady && !Scan->GetScanId().empty())
       return ReportOfScan(Scan, Digest);
+  }
 
   // The limit taken when the file was read decided whether its bytes were kept; it is the one
   // in force for the whole request (and a malformed limit text is reported once).
   const int64_t Limit = Data.UploadLimit >= 0 ? Data.UploadLimit : Options().MaxFileSize();
   const auto Size = static_cast<int64_t>(Data.FileSize);
   if (Size > Limit) {
+    EndCheck(TCheckOutcome::TooLarge, FormatText(GetMessageText(MFileTooLarge), Limit));
     ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
     return nullptr;
   }
   // The service's own limit counts the whole body it receives: refused here, before the upload,
   // rather than by the service after it.
-  if (!WithinServiceLimit(Options(), Size)) {
-    ShowServiceTooLarge(Options(), Data, Size);
+  if (!FitsService(Options(), Size)) {
+    ShowServiceTooLarge(*this, Data, Size);
     return nullptr;
   }
   if (!ConfirmUpload(Data, SkipLookup))
     return nullptr;
 
+  EnterStage(TCheckStage::Uploading);
   return ReportOfScan(GetVirusTotalScan(Data), Digest);
 }
 
@@ -367,22 +386,29 @@ TPlugin::ReportOfScan(const std::shared_ptr<IVirusTotalScan>& Scan, const std::w
   if (Scan->GetStatus() != vtsReady) {
     // The service turned the upload or rescan down ("not found"): say so, with its words.
     std::vector<std::wstring> Lines = {GetMessageText(MTitle), GetMessageText(MScanRefused)};
-    if (const std::wstring Said = Scan->GetVerboseMsg(); !Said.empty())
+    const std::wstring Said = Scan->GetVerboseMsg();
+    if (!Said.empty())
       Lines.push_back(Said);
     Lines.push_back(GetMessageText(MOK));
+    EndCheck(TCheckOutcome::Failed,
+             GetMessageText(MScanRefused) + (Said.empty() ? L"" : L" " + Said));
     TFarProgress::DiscardPendingKeys();
     Message(Lines, FMSG_WARNING, 1);
     throw ESilentAbort();
   }
   if (Scan->GetScanId().empty()) {
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MNoScanId));
     TFarProgress::DiscardPendingKeys();
     ShowError(GetMessageText(MNoScanId));
     throw ESilentAbort();
   }
+  EnterStage(TCheckStage::Waiting);
   Wait(Options().GetInitialScanTime(), GetMessageText(MProgressWaitingScan));
+  EnterStage(TCheckStage::Polling);
   std::shared_ptr<IVirusTotalReport> Report = RetrieveReport(Scan->GetScanId(), Sha256);
   if (!Report) {
     // The scan was accepted but its report is not there (yet): the user may try again later.
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MReportNotReady));
     TFarProgress::DiscardPendingKeys();
     ShowError(GetMessageText(MReportNotReady));
     throw ESilentAbort();
@@ -396,15 +422,18 @@ TPlugin::RetrieveReport(const std::wstring& Resource, const std::wstring& Sha256
   TProgressOwnership Ownership(*this);
   const std::wstring Retrieving = GetMessageText(MProgressRetrieving);
   ProgressMessage(Retrieving, true);
-  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
+  TCheckContextScope Context(*this);
+  std::shared_ptr<IVirusTotal> Client = CheckContext().NewClient();
   std::shared_ptr<IVirusTotalReport> Report = RepeatRequest<IVirusTotalReport>(
       *this, Retrieving, [&] { return Client->GetFileReport(Resource); },
       [this](const std::exception& E) { return HandleServiceError(E); }, NotFound);
   // A report is this file's only when everything it names is this file.
   const std::wstring& Asked = Sha256.empty() ? Resource : Sha256;
   if (Report)
-    if (const std::wstring Named = ForeignHash(*Report, Asked); !Named.empty())
+    if (const std::wstring Named = ForeignHash(*Report, Asked); !Named.empty()) {
+      EndCheck(TCheckOutcome::Failed, GetMessageText(MForeignReport));
       RefuseForeignReport(Asked, Named);
+    }
   return Report;
 }
 
@@ -412,7 +441,8 @@ std::shared_ptr<IVirusTotalScan> TPlugin::RequestRescan(const std::wstring& Reso
   TProgressOwnership Ownership(*this);
   const std::wstring Rescanning = GetMessageText(MProgressRescanning);
   ProgressMessage(Rescanning, true);
-  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
+  TCheckContextScope Context(*this);
+  std::shared_ptr<IVirusTotal> Client = CheckContext().NewClient();
   std::shared_ptr<IVirusTotalScan> NotFound;
   std::shared_ptr<IVirusTotalScan> Scan = RepeatRequest<IVirusTotalScan>(
       *this, Rescanning, [&] { return Client->RescanFile(Resource); },
@@ -429,7 +459,8 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
   TProgressOwnership Ownership(*this);
   const std::wstring Uploading = GetMessageText(MProgressUploading);
   ProgressMessage(Uploading, true);
-  std::shared_ptr<IVirusTotal> Client = CreateClient(*this);
+  TCheckContextScope Context(*this);
+  std::shared_ptr<IVirusTotal> Client = CheckContext().NewClient();
   Client->SetOnUploadProgress([this, &Uploading](IVirusTotal&, int64_t Position, int64_t Total) {
     ProgressUpdate(Uploading, Position, Total, false);
   });
@@ -448,7 +479,7 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
       },
       [this, &Data](const std::exception& E) {
         if (dynamic_cast<const EVirusTotalTooLargeError*>(&E)) {
-          ShowServiceTooLarge(Options(), Data, static_cast<int64_t>(Data.FileSize));
+          ShowServiceTooLarge(*this, Data, static_cast<int64_t>(Data.FileSize));
           return false;
         }
         if (dynamic_cast<const EFileChangedError*>(&E)) {
@@ -463,6 +494,7 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
 }
 
 void TPlugin::ShowFileChanged(const std::wstring& FileName) {
+  EndCheck(TCheckOutcome::Failed, GetMessageText(MFileChanged) + L" " + FileName);
   Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
           FMSG_WARNING, 1);
 }
@@ -470,50 +502,61 @@ void TPlugin::ShowFileChanged(const std::wstring& FileName) {
 bool TPlugin::HandleServiceError(const std::exception& E) {
   // An Esc pressed while the request failed is no answer to the box that says so.
   TFarProgress::DiscardPendingKeys();
-  if (dynamic_cast<const EVirusTotalThrottlingError*>(&E))
-    return Message({GetMessageText(MTitle), GetMessageText(MThrottled),
-                    GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
-                   FMSG_WARNING, 2, HelpMessages) == 0;
+  if (dynamic_cast<const EVirusTotalThrottlingError*>(&E)) {
+    const bool Wait = Message({GetMessageText(MTitle), GetMessageText(MThrottled),
+                               GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
+                              FMSG_WARNING, 2, HelpMessages) == 0;
+    if (!Wait)
+      EndCheck(TCheckOutcome::Stopped, GetMessageText(MThrottled));
+    return Wait;
+  }
   if (dynamic_cast<const EVirusTotalKeyRefusedError*>(&E)) {
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MKeyRefused));
     ShowError(GetMessageText(MKeyRefused));
     return false;
   }
   if (dynamic_cast<const EVirusTotalPrivilegesError*>(&E)) {
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MNoPrivileges));
     ShowError(GetMessageText(MNoPrivileges));
     return false;
   }
   if (dynamic_cast<const EVirusTotalUnavailableError*>(&E)) {
+    EndCheck(TCheckOutcome::Failed, GetMessageText(MServiceUnavailable) + L" " + ExceptionText(E));
     Message({GetMessageText(MTitle), GetMessageText(MServiceUnavailable), ExceptionText(E),
              GetMessageText(MOK)},
             FMSG_WARNING, 1);
     return false;
   }
+  EndCheck(TCheckOutcome::Failed, ServiceErrorText(E));
   ShowError(ServiceErrorText(E));
   return false;
 }
 
 void TPlugin::Wait(int32_t Seconds, const std::wstring& Msg) {
-  // No wait asked for: none taken, not even one step.
+  // No wait asked for: none taken, not even one step (nor a progress box).
   if (Seconds <= 0)
     return;
   TProgressOwnership Ownership(*this);
-  const int64_t Length = static_cast<int64_t>(Seconds) * 1000;
-  // The phase and the whole seconds still to wait (a wait of a minute is long without them).
-  const auto Phase = [&Msg, Length](int64_t Elapsed) {
-    const int64_t Left = std::max<int64_t>(0, (Length - Elapsed + 999) / 1000);
-    return FormatText(GetMessageText(MWaitSecondsLeft), Msg, static_cast<int>(Left));
-  };
-  ProgressUpdate(Phase(0), 0, 1, true);
-  // Elapsed time comes from a monotonic clock: a change of the wall clock (daylight saving, a
-  // correction) must neither end the wait at once nor stretch it.
-  const std::uint64_t Start = WaitClock();
-  for (;;) {
-    const auto Elapsed = static_cast<int64_t>(WaitClock() - Start);
-    if (Elapsed > Length)
-      break;
-    WaitSleep(WaitStep);
-    ProgressUpdate(Phase(Elapsed), Elapsed / 100, static_cast<int64_t>(Seconds) * 10, false);
-  }
+  WaitSeconds(WaitClock, WaitSleep, *NewCheckHost(), Seconds, Msg);
+}
+
+TCheckContext& TPlugin::CheckContext() {
+  if (!FContext)
+    throw std::logic_error("a step of a check ran outside its check");
+  return *FContext;
+}
+
+TCheckContextScope::TCheckContextScope(TPlugin& Plugin) : FPlugin(Plugin) {
+  if (Plugin.FContext)
+    return;
+  FHost = Plugin.NewCheckHost();
+  FContext = FHost->NewContext();
+  Plugin.FContext = FContext.get();
+}
+
+TCheckContextScope::~TCheckContextScope() {
+  if (FContext)
+    FPlugin.FContext = nullptr;
 }
 
 std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileName,
@@ -521,6 +564,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
                                                        TFileData* Data, int64_t RememberedAt,
                                                        bool Remember,
                                                        const std::wstring& NoRescanNote) {
+  // The store keeps no report without a verdict.
   if (RememberedAt == 0 && Remember)
     RememberReport(*Report);
   TFarProgress::DiscardPendingKeys();
@@ -554,7 +598,7 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ShowReport(const std::wstring& FileN
 
 void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& NewReport) {
   TProgressOwnership Ownership(*this);
-  TConnectionOwnership Connections(*this);
+  TCheckContextScope Context(*this);
   std::shared_ptr<IVirusTotalReport> Report;
   if (Options().GetUseRescanAPI() || !Dialog.FileData) {
     try {
@@ -564,7 +608,7 @@ void TPlugin::Rescan(TReportDialog& Dialog, std::shared_ptr<IVirusTotalReport>& 
       TFileData* Data = Dialog.FileData;
       const bool CanUpload = Data && Data->FileSize > 0 && !Data->Sha256.empty() &&
                              static_cast<int64_t>(Data->FileSize) <= Options().MaxFileSize() &&
-                             WithinServiceLimit(Options(), static_cast<int64_t>(Data->FileSize));
+                             FitsService(Options(), static_cast<int64_t>(Data->FileSize));
       if (!CanUpload) {
         ShowError(GetMessageText(MRescanNeedsPrivateKey));
         throw ESilentAbort();

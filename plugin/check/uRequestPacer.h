@@ -1,11 +1,13 @@
-// TRequestPacer: spaces a run's requests so that no minute holds more than the rate allows.
+// TRequestPacer: keeps a check's requests within the rate the user's key allows.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
-// Requests are spread evenly, one every 60/Rate seconds: any 60-second window then holds at most
-// Rate of them, and the service never sees a burst it would refuse.
+// A window, not an even spacing: no 60-second window holds more than Rate requests, and requests
+// within that allowance go out at once (a one-file check's look-up and upload are not held
+// apart). The service counts its quota per minute; a burst it allows costs the user no wait.
 class TRequestPacer {
 public:
   // Rate: requests per minute; 0 = no limit. Clock: monotonic milliseconds.
@@ -18,9 +20,12 @@ public:
   // The service refused a request for its rate: nothing more before Milliseconds have passed.
   void Hold(std::uint64_t Milliseconds);
 
+  static constexpr std::uint64_t Window = 60000;
+
 private:
-  std::uint64_t FInterval;
+  std::uint32_t FRate;
   std::function<std::uint64_t()> FClock;
-  std::uint64_t FNext = 0;
-  bool FAny = false;
+  // When the requests of the last window started, oldest first (at most Rate of them).
+  std::deque<std::uint64_t> FSent;
+  std::uint64_t FHeldUntil = 0;
 };

@@ -60,6 +60,9 @@ bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
   AppendText(Lines, MNotUploaded);
   if (Policy == TOptions::upNever)
     AppendText(Lines, MUploadsOff);
+  EndCheck(TCheckOutcome::NotUploaded,
+           GetMessageText(MNotUploaded) +
+               (Policy == TOptions::upNever ? L" " + GetMessageText(MUploadsOff) : L""));
   Lines.push_back(GetMessageText(MOK));
   Message(Lines, FMSG_NONE, 1, HelpUpload);
   return false;

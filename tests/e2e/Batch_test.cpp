@@ -4,6 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,59 @@ TEST_F(Batch, SelectedFilesGiveOneRowEachWithDetectionsFirst) {
   EXPECT_NE(Captured[5].find("/file/scan"), std::string::npos);
 }
 
+// Each request the service received: its request line and when it arrived.
+std::vector<std::pair<std::string, double>> ArrivedRequests(TCheck& Check) {
+  std::vector<fs::path> Files;
+  for (const auto& Entry : fs::directory_iterator(Check.Service().CaptureDir()))
+    if (Entry.path().extension() == ".req")
+      Files.push_back(Entry.path());
+  std::sort(Files.begin(), Files.end());
+  std::vector<std::pair<std::string, double>> Requests;
+  for (const fs::path& File : Files) {
+    std::ifstream In(File);
+    std::string Line;
+    std::getline(In, Line);
+    Requests.emplace_back(
+        Line, std::chrono::duration<double>(fs::last_write_time(File).time_since_epoch()).count());
+  }
+  return Requests;
+}
+
+// A stored delay of none (or below none) still leaves a second between two polls of a report,
+// for one file as for a run.
+TEST_F(Batch, PollsOfAReportAreASecondApartWhateverDelayIsStored) {
+  Check.Set("UploadPolicy", 0);
+  Check.Set("InitialScanTime", 0);
+  int Cases = 0;
+  for (const std::uint64_t Delay : {std::uint64_t{0}, static_cast<std::uint64_t>(-5)}) {
+    for (const bool Alone : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "delay " << static_cast<std::int64_t>(Delay)
+                                      << (Alone ? ", one file" : ", two files"));
+      Check.Set("DelayBetweenReportChecks", Delay);
+      // Files the service has not seen yet: each case uploads and polls.
+      const std::string Case = std::to_string(++Cases);
+      const std::wstring First = Utf8ToWide("first-" + Case + ".txt");
+      const std::wstring Second = Utf8ToWide("second-" + Case + ".txt");
+      Check.AddFile(WideToUtf8(First), "new first file, case " + Case);
+      Check.AddFile(WideToUtf8(Second), "new second file, case " + Case);
+      Check.Selected = Alone ? std::vector<std::wstring>{} : std::vector<std::wstring>{First, Second};
+      const size_t Before = ArrivedRequests(Check).size();
+      const TRun Run = Check.Menu(First, L"Esc");
+
+      std::map<std::string, std::vector<double>> Asked;
+      const auto Requests = ArrivedRequests(Check);
+      for (size_t i = Before; i < Requests.size(); ++i)
+        if (Requests[i].first.find("/vtapi/v2/file/report") != std::string::npos)
+          Asked[Requests[i].first].push_back(Requests[i].second);
+      size_t Polled = 0;
+      for (const auto& [Line, Times] : Asked)
+        for (size_t i = 1; i < Times.size(); ++i, ++Polled)
+          EXPECT_GE(Times[i] - Times[i - 1], 0.95) << Line;
+      EXPECT_GE(Polled, 1u) << WideToUtf8(Run.Transcript);
+    }
+  }
+}
+
 TEST_F(Batch, UploadPolicyNeverLooksUpOnly) {
   Check.Set("UploadPolicy", 2);
   Check.Selected = {L"a-known.txt", L"c-new.txt"};
@@ -105,24 +162,27 @@ TEST_F(Batch, UploadPolicyNeverLooksUpOnly) {
   EXPECT_EQ(Check.Requests("/vtapi/v2/file/scan"), 0u);
 }
 
-TEST_F(Batch, RequestsKeepToTheRateTheUserSets) {
-  // 60 a minute: a second between requests, a burst the service (61 a minute) would never see.
-  Check.Set("RequestsPerMinute", 60);
+TEST_F(Batch, RequestsWithinTheRateGoAtOnceAndTheNextWaitsForTheWindow) {
+  // Two a minute: the first two look-ups go together; the third waits for the minute to pass,
+  // which the progress says and Esc cuts short (the window itself is proven on a fake clock in
+  // the workflow's unit tests).
+  Check.Set("RequestsPerMinute", 2);
   Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
   Check.Set("UploadPolicy", 2);
-  const TRun Run = Check.Menu(L"", L"Esc");
-  EXPECT_TRUE(Run.Shows(FormatText(Msg(MBatchNextRequest), 1))) << WideToUtf8(Run.Transcript);
+  const std::wstring Waiting = Msg(MBatchNextRequest).substr(0, Msg(MBatchNextRequest).find(L'%'));
+  bool Typed = false;
+  Check.OnStep = [&](const TranscriptStep& Step) {
+    if (!Typed && TRun::StepShows(Step, Waiting)) {
+      Typed = true;
+      TypeEsc();
+    }
+  };
+  const TRun Run = Check.Menu(L"", L"Enter Esc");
+  EXPECT_TRUE(Typed) << WideToUtf8(Run.Transcript);
 
   const std::vector<double> Times = ArrivalTimes(Check);
-  ASSERT_EQ(Times.size(), 3u);
-  for (size_t i = 1; i < Times.size(); ++i)
-    EXPECT_GE(Times[i] - Times[i - 1], 0.95) << "request " << i;
-  for (size_t i = 0; i < Times.size(); ++i) {
-    size_t InWindow = 0;
-    for (size_t j = i; j < Times.size() && Times[j] - Times[i] < 60; ++j)
-      ++InWindow;
-    EXPECT_LE(InWindow, 60u);
-  }
+  ASSERT_EQ(Times.size(), 2u);
+  EXPECT_LT(Times[1] - Times[0], 0.9) << "the second request was held";
 }
 
 TEST_F(Batch, ReportsAreRememberedAndADamagedOneIsAskedForAgain) {
@@ -166,11 +226,13 @@ TEST_F(Batch, SingleFileStillAsksTheServiceAndIsRemembered) {
 }
 
 TEST_F(Batch, EscInTheMiddleKeepsTheFinishedRows) {
-  Check.Set("RequestsPerMinute", 30);
+  // One a minute: the second look-up waits, and Esc comes while it does.
+  Check.Set("RequestsPerMinute", 1);
   Check.Selected = {L"a-known.txt", L"b-known.txt", L"c-new.txt"};
+  const std::wstring Waiting = Msg(MBatchNextRequest).substr(0, Msg(MBatchNextRequest).find(L'%'));
   bool Typed = false;
-  Check.OnStep = [&Typed](const TranscriptStep& Step) {
-    if (!Typed && TRun::StepShows(Step, FormatText(Msg(MBatchNextRequest), 2))) {
+  Check.OnStep = [&](const TranscriptStep& Step) {
+    if (!Typed && TRun::StepShows(Step, Waiting)) {
       Typed = true;
       TypeEsc();
     }

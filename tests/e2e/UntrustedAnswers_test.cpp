@@ -122,6 +122,18 @@ TEST(UntrustedAnswers, AReportWithoutEnginesSaysNoEngineGaveAVerdictAndIsNotReme
         FormatText(Msg(MReportDialogTitleNoVerdict), Msg(MTitle), std::wstring(L"silent.exe"))));
     EXPECT_FALSE(Run.Shows(L"0/0"));
     EXPECT_TRUE(NothingRemembered(Check));
+
+    // What a macro hands on is "no verdict", never "clean", alone and beside another file.
+    Check.AddFile("other.exe", ""); // nothing to check: no verdict of its own to hand on
+    for (const std::vector<std::wstring>& Args :
+         {std::vector<std::wstring>{L"s:silent.exe"},
+          std::vector<std::wstring>{L"s:silent.exe", L"s:other.exe"}}) {
+      const TRun Macro = Check.Macro(Args, L"Esc Esc", L"silent.exe");
+      EXPECT_NE(Macro.Transcript.find(L"\"verdict\":\"no verdict\""), std::wstring::npos)
+          << WideToUtf8(Macro.Transcript);
+      EXPECT_EQ(Macro.Transcript.find(L"\"verdict\":\"clean\""), std::wstring::npos);
+    }
+    EXPECT_TRUE(NothingRemembered(Check));
   }
 }
 

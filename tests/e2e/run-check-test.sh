@@ -165,11 +165,11 @@ expect "three files: plugin calls" 1 "$(grep -c '^=== macro call: ' "$WORK/run.t
 grep -q '^=== macro call: s:.*/one\.bin s:.*/two\.bin s:.*/three\.bin ===$' "$WORK/run.txt" ||
   fail "three files: not one call naming the three: $(grep '^=== macro call' "$WORK/run.txt")"
 grep -q 'Files: 3, detected: 0, clean: 3, other: 0' "$WORK/run.txt" || fail "three files: no results list"
-# Three look-ups, three uploads and at least three polls, a second apart at 60 a minute.
-grep -q 'Next request allowed in 1 s' <<<"$ERR" || fail "three files: no pacing in the progress: $ERR"
+# Three look-ups, three uploads and the polls: well within 60 a minute, so none is held back.
+! grep -q 'Next request allowed' <<<"$ERR" || fail "three files: a request held within the rate: $ERR"
 grep -q '^Uploading unknown files (3 of 3)\.\.\. - three\.bin' <<<"$ERR" ||
   fail "three files: no phase and file in the progress: $ERR"
-((took >= 6)) || fail "three files: nine paced requests took $took s"
+((took < 60)) || fail "three files: the run took $took s"
 cmp -s "$SETTINGS" "$WORK/settings-before" || fail "three files: --rate changed the stored settings"
 left_over "three files"
 

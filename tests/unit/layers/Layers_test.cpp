@@ -118,11 +118,6 @@ TEST(Layers, NoIncludeCirclesBetweenUnitsButTheExplainedOnes) {
        "standin/host/HostScreen", "standin/host/DialogManager"},
       // The host interface's declarations and the compile-time proof of their layout.
       {"framework/far3/Far3", "framework/far3/Far3Layout"},
-      // Not kept on purpose: the check's steps reach the plugin object (the many-files run, the
-      // wait's deadline and the hash look-up take TPlugin& or define its members). The change
-      // that hands the steps a context of their own ends it, and this entry with it.
-      {"plugin/uPlugin", "plugin/check/uBatchScan", "plugin/check/uHashLookup",
-       "plugin/check/uWaitDeadline", "plugin/ui/uResultsUI"},
   };
   // A source file that defines members of a class declared in another unit's header is part of
   // that unit too: what it includes, that unit needs (otherwise a class split over files, or a

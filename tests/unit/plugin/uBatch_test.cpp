@@ -79,6 +79,26 @@ TEST(RequestPacer, NoMinuteEverHoldsMoreThanTheRate) {
   EXPECT_EQ(Unlimited.Delay(), 60000u);
 }
 
+// A window, not an even spacing: the allowance goes out at once, and the next request waits
+// exactly until the oldest of the window leaves it; a refusal holds everything.
+TEST(RequestPacer, TheAllowanceGoesAtOnceAndTheWindowSlides) {
+  std::uint64_t Now = 5000;
+  TRequestPacer Pacer(3, [&Now] { return Now; });
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Pacer.Delay(), 0u) << i;
+    Pacer.Sent();
+    Now += 10;
+  }
+  EXPECT_EQ(Pacer.Delay(), 60000u - 30u);
+  Now = 5000 + 60000;
+  EXPECT_EQ(Pacer.Delay(), 0u);
+  Pacer.Sent();
+  EXPECT_EQ(Pacer.Delay(), 10u) << "the second request leaves the window 10 ms later";
+  Now += 10;
+  Pacer.Hold(30000);
+  EXPECT_EQ(Pacer.Delay(), 30000u);
+}
+
 // A save time of the reports below (2027-01-15).
 constexpr int64_t T0 = 1800000000;
 

@@ -91,6 +91,12 @@ TEST(WaitDeadline, AReportThatStaysQueuedIsWaitedForUntilTheUserGivesUp) {
     EXPECT_TRUE(Check.Shows(Waited(1))) << Check.Transcript();
     EXPECT_TRUE(Check.Shows(Waited(2)));
     EXPECT_FALSE(Check.Shows(Waited(3)));
+    // The same outcome as a run's: stopped while polling, at the second question.
+    const auto& Outcomes = TEndlessQueue::Plugin().Outcomes.Items();
+    ASSERT_EQ(Outcomes.size(), 1u);
+    EXPECT_EQ(Outcomes[0].Kind, TCheckOutcome::Stopped);
+    EXPECT_EQ(Outcomes[0].Stage, TCheckStage::Polling);
+    EXPECT_EQ(Outcomes[0].Message, Waited(2));
     // Polls every 5.2 s for two minutes after the first wait, and not one more.
     EXPECT_GE(Check.Polls(), 20u);
     EXPECT_LE(Check.Polls(), 28u);
@@ -107,6 +113,13 @@ TEST(WaitDeadline, ARunOverSeveralFilesStopsWaitingWhenTheUserGivesUp) {
 
   EXPECT_TRUE(Check.Shows(Waited(1))) << Check.Transcript();
   EXPECT_TRUE(Check.Shows(TFarModule::GetMessageText(MResultNotChecked)));
+  // What a macro or `./vt check` is handed: stopped by the user while polling, at which question.
+  for (const TCheckOutcome& Outcome : TEndlessQueue::Plugin().Outcomes.Items()) {
+    EXPECT_EQ(Outcome.Kind, TCheckOutcome::Stopped);
+    EXPECT_EQ(Outcome.Stage, TCheckStage::Polling);
+    EXPECT_EQ(Outcome.Message, Waited(1));
+  }
+  EXPECT_EQ(TEndlessQueue::Plugin().Outcomes.Items().size(), 2u);
   EXPECT_LE(Check.Polls(), 2u + 2u * 13u) << "two look-ups, then a minute of rounds";
 }
 
