@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,3 +37,11 @@ void WriteFileAtomically(const std::wstring& Path, std::string_view Bytes,
 // reached through a link (symbolic link, junction) is left out, so that a walk down the folders
 // can never go round a loop. False when the folder cannot be read.
 bool ListFolder(const std::wstring& Folder, const std::function<void(const TFileEntry&)>& Visit);
+
+// Removes the plain files of Folder that Stale picks by their name and their last write (Unix
+// seconds); links, folders and anything else are never touched, and no link is followed (a
+// Folder that is one is not read). Returns how many were removed; a file that cannot be removed
+// is left without a word.
+int RemoveStaleFiles(
+    const std::wstring& Folder,
+    const std::function<bool(const std::wstring& Name, std::int64_t Modified)>& Stale);

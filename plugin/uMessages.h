@@ -144,6 +144,12 @@ enum TMessage : int {
   MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
   MAnswerStatus = 139,      // %d an HTTP status the interface does not list
   MAnswerRedirectedTo = 140, // %d the HTTP status of a redirection, %s the address it named
+  // Settings and stores keep what they should
+  MAnswerTooManyEngines = 141, // %d the most engines an answer may name
+  MSettingsNotSaved = 142,     // a failed save of the options; %s the settings not saved
+  MSettingsNotSavedHint = 143, // ... what the user can do
+  MSizeZero = 144,             // size limit text: 0
+  MSizeBeyondService = 145,    // size limit text: above the service's largest; %s that size
 };
 
-inline constexpr int MessageCount = 141;
+inline constexpr int MessageCount = 146;

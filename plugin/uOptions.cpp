@@ -100,35 +100,91 @@ void TOptions::Load() {
     }
     }
   }
+  StoredValues = Values;
+  HasStoredValues = true;
   ClearModified();
 }
 
-void TOptions::Save(bool Force) {
+bool TOptions::Write(const TSettingDef& Def, const TValue& Value) {
+  switch (Def.Type) {
+  case TSettingType::Secret:
+    return WriteString(Def.Key, ProtectSecret(Value.Text));
+  case TSettingType::Text:
+  case TSettingType::SizeText:
+    return WriteString(Def.Key, Value.Text);
+  case TSettingType::Number:
+  case TSettingType::Choice:
+    return WriteInt64(Def.Key, Value.Number);
+  case TSettingType::Flag:
+    return WriteBool(Def.Key, Value.Number != 0);
+  }
+  return false;
+}
+
+bool TOptions::StoreHolds(const TSettingDef& Def, const TValue& Value) {
+  std::wstring Text;
+  int64_t Number = 0;
+  bool Flag = false;
+  switch (Def.Type) {
+  case TSettingType::Secret: {
+    std::wstring Plain;
+    return TryReadString(Def.Key, Text) && UnprotectSecret(Text, Plain) && Plain == Value.Text;
+  }
+  case TSettingType::Text:
+  case TSettingType::SizeText:
+    return TryReadString(Def.Key, Text) && Text == Value.Text;
+  case TSettingType::Number:
+  case TSettingType::Choice:
+    return TryReadInt64(Def.Key, Number) && Number == Value.Number;
+  case TSettingType::Flag:
+    return TryReadBool(Def.Key, Flag) && Flag == (Value.Number != 0);
+  }
+  return false;
+}
+
+bool TOptions::Save(bool Force) {
   if (!Force && !IsModified())
-    return;
-  if (!Open(L"", false))
-    return;
-  TCloseGuard Closer(*this);
-  for (const TSettingDef& Def : SettingTable) {
-    const TValue& Value = Values[Def.Id];
-    switch (Def.Type) {
-    case TSettingType::Secret:
-      WriteString(Def.Key, ProtectSecret(Value.Text));
-      break;
-    case TSettingType::Text:
-    case TSettingType::SizeText:
-      WriteString(Def.Key, Value.Text);
-      break;
-    case TSettingType::Number:
-    case TSettingType::Choice:
-      WriteInt64(Def.Key, Value.Number);
-      break;
-    case TSettingType::Flag:
-      WriteBool(Def.Key, Value.Number != 0);
-      break;
+    return true;
+  std::vector<const TSettingDef*> Changed;
+  for (const TSettingDef& Def : SettingTable)
+    if (Force || !HasStoredValues || Values[Def.Id] != StoredValues[Def.Id])
+      Changed.push_back(&Def);
+  std::vector<bool> Saved(Changed.size(), false);
+  if (!Changed.empty() && Open(L"", false)) {
+    {
+      TCloseGuard Closer(*this);
+      for (size_t i = 0; i < Changed.size(); ++i)
+        Saved[i] = Write(*Changed[i], Values[Changed[i]->Id]);
+    }
+    // The real host commits when the handle is freed and answers every write with success: a
+    // full disk shows only in what is read back afterwards.
+    if (Open(L"", true)) {
+      TCloseGuard Closer(*this);
+      for (size_t i = 0; i < Changed.size(); ++i)
+        Saved[i] = Saved[i] && StoreHolds(*Changed[i], Values[Changed[i]->Id]);
+    } else {
+      Saved.assign(Saved.size(), false);
     }
   }
-  ClearModified();
+  std::wstring NotSaved;
+  for (size_t i = 0; i < Changed.size(); ++i) {
+    if (Saved[i]) {
+      StoredValues[Changed[i]->Id] = Values[Changed[i]->Id];
+    } else {
+      NotSaved += (NotSaved.empty() ? L"" : L", ") + SettingName(GetMessageText(Changed[i]->Label));
+    }
+  }
+  if (NotSaved.empty()) {
+    if (Changed.size() == SettingCount)
+      HasStoredValues = true;
+    ClearModified();
+    return true;
+  }
+  // What the user set stays in use until the next load, and changed for the next save.
+  Message({GetMessageText(MTitle), FormatText(GetMessageText(MSettingsNotSaved), NotSaved),
+           GetMessageText(MSettingsNotSavedHint), GetMessageText(MOK)},
+          FMSG_WARNING, 1, HelpConfig);
+  return false;
 }
 
 int64_t TOptions::ParseFileSize(const std::wstring& Text, TSizeError& Error) {

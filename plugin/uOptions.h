@@ -19,8 +19,11 @@ public:
   // Reads every value from the plugin's root key; a value missing there keeps its current one,
   // one out of range or damaged is treated as its row of the settings table says.
   void Load();
-  // Writes every value when Force is set or something changed.
-  void Save(bool Force);
+  // Writes the values changed since they were loaded (every value when Force is set or nothing
+  // was loaded), so that a value another host stored meanwhile survives a save here. What was
+  // written is read back once the host has committed it: a value refused or not kept is named
+  // in a box, stays changed for the next save, and gives false.
+  bool Save(bool Force);
 
   // Any setting of the table: a text (Text, Secret, SizeText) or a number (Number, Flag as 0 or
   // 1, Choice as one of its choices).
@@ -90,8 +93,16 @@ private:
   struct TValue {
     std::wstring Text;
     int32_t Number = 0;
+    bool operator==(const TValue&) const = default;
   };
+  // Whether Value is what the store holds for Def, read through the open key.
+  bool StoreHolds(const TSettingDef& Def, const TValue& Value);
+  bool Write(const TSettingDef& Def, const TValue& Value);
+
   std::array<TValue, SettingCount> Values;
+  // The values as last loaded or saved, beside the ones in use: a save writes where they differ.
+  std::array<TValue, SettingCount> StoredValues;
+  bool HasStoredValues = false;
   int64_t CachedMaxFileSize = -1;
 };
 

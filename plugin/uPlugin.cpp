@@ -1,6 +1,9 @@
 // TPlugin: identity, menus and standard texts; the open and configure requests.
 #include "plugin/uPlugin.h"
 
+#include "platform/Path.h"
+#include "plugin/check/uReportStore.h"
+#include "plugin/check/uStaleFiles.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPluginGuids.h"
@@ -27,6 +30,17 @@ void TPlugin::GetMenus(PLUGIN_FLAGS&, TFarPluginMenu& PluginMenu, TFarPluginMenu
 }
 
 void TPlugin::WriteLog(const std::wstring&) {}
+
+void TPlugin::Startup() {
+  try {
+    // The host's temporary folder is where its unique names are made: the text reports are there.
+    const std::wstring Temp = TempFileName();
+    const std::wstring TempFolder = Temp.substr(0, Temp.size() - PathFileName(Temp).size());
+    RemoveStaleLeftovers(TReportStore::DefaultFolder(), TempFolder, TReportStore::Now());
+  } catch (const std::exception&) {
+    // A leftover not removed now is removed at a later start: the plugin starts all the same.
+  }
+}
 
 const wchar_t* TPlugin::DefaultHelpTopic() {
   // Every box says what it is about, and the messages topic what to do about it.

@@ -34,6 +34,8 @@ public:
                 TFarPluginMenu& DiskMenu, std::wstring& CommandPrefix) override;
   HANDLE Open(OPENFROM OpenFrom, const GUID* Guid, intptr_t Data) override;
   bool Configure(const GUID* Guid) override;
+  // Removes what a host stopped short left of the plugin's own files (uStaleFiles).
+  void Startup() override;
   void WriteLog(const std::wstring& Line) override;
   std::wstring GetStandardMessage(TFarStandardMessage Kind) override;
   const wchar_t* DefaultHelpTopic() override;

@@ -103,3 +103,30 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFile
   }
   return true;
 }
+
+int RemoveStaleFiles(
+    const std::wstring& Folder,
+    const std::function<bool(const std::wstring& Name, std::int64_t Modified)>& Stale) {
+  // Opened once without following a link, and every entry judged and removed relative to what
+  // was opened: a folder swapped for a link meanwhile is not the one walked.
+  TFd Handle{::open(WideToUtf8(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (Handle.Fd < 0)
+    return 0;
+  const int FolderFd = Handle.Fd;
+  // The list reads through a copy of the descriptor, which closedir closes.
+  TFd Listed{::dup(FolderFd)};
+  std::unique_ptr<DIR, TDirCloser> Dir(Listed.Fd < 0 ? nullptr : ::fdopendir(Listed.Fd));
+  if (!Dir)
+    return 0;
+  Listed.Fd = -1;
+  int Removed = 0;
+  while (const dirent* Entry = ::readdir(Dir.get())) {
+    struct stat Info {};
+    if (::fstatat(FolderFd, Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(Info.st_mode) || !Stale(Utf8ToWide(Entry->d_name), Info.st_mtime))
+      continue;
+    if (::unlinkat(FolderFd, Entry->d_name, 0) == 0)
+      ++Removed;
+  }
+  return Removed;
+}

@@ -136,3 +136,36 @@ bool ListFolder(const std::wstring& Folder, const std::function<void(const TFile
   } while (FindNextFileW(Found, &Data));
   return true;
 }
+
+int RemoveStaleFiles(
+    const std::wstring& Folder,
+    const std::function<bool(const std::wstring& Name, std::int64_t Modified)>& Stale) {
+  const DWORD FolderAttributes = GetFileAttributesW(Folder.c_str());
+  if (FolderAttributes == INVALID_FILE_ATTRIBUTES ||
+      (FolderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (FolderAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return 0;
+  const std::wstring Prefix =
+      Folder.back() == L'\\' || Folder.back() == L'/' ? Folder : Folder + L'\\';
+  WIN32_FIND_DATAW Data{};
+  HANDLE Found = FindFirstFileW((Prefix + L"*").c_str(), &Data);
+  if (Found == INVALID_HANDLE_VALUE)
+    return 0;
+  const std::unique_ptr<void, TFindCloser> Owner(Found);
+  // FILETIME counts 100 ns from 1601; Unix seconds from 1970.
+  constexpr std::int64_t UnixEpoch = 116444736000000000LL;
+  int Removed = 0;
+  do {
+    constexpr DWORD NotPlain =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if ((Data.dwFileAttributes & NotPlain) != 0)
+      continue;
+    const auto Ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) |
+        Data.ftLastWriteTime.dwLowDateTime);
+    if (Stale(Data.cFileName, (Ticks - UnixEpoch) / 10000000) &&
+        DeleteFileW((Prefix + Data.cFileName).c_str()))
+      ++Removed;
+  } while (FindNextFileW(Found, &Data));
+  return Removed;
+}

@@ -19,8 +19,6 @@
 
 namespace {
 
-// A report is a few tens of kilobytes; anything far larger is not one of ours.
-constexpr std::size_t MaxFileBytes = 4 * 1024 * 1024;
 constexpr int FormatVersion = 1;
 // Members of our own beside the service's: names the service never uses.
 constexpr const char* FormatMember = "far_plugin_format";
@@ -192,10 +190,14 @@ bool TReportStore::Save(const IVirusTotalReport& Report, int64_t Now) const {
     const std::unique_ptr<TPrivateFolder> Folder = TPrivateFolder::Open(FFolder, true);
     if (!Folder)
       return false;
+    // What Find would refuse to read is not written: it would never be reused, and would be
+    // written again on every check of the file.
+    const std::string Text = ReportFileText(Report, Now);
+    if (Text.size() > MaxFileBytes)
+      return false;
     // A remembered report is a copy of what the service holds: a power cut may cost it (the damaged
     // or missing file is asked for again), while waiting for the disk would cost every check.
-    Folder->Write(NameOf(Report.GetSHA256()), ReportFileText(Report, Now),
-                  TWriteDurability::System);
+    Folder->Write(NameOf(Report.GetSHA256()), Text, TWriteDurability::System);
     return true;
   } catch (const std::exception&) {
     return false;

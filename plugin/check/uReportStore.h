@@ -1,6 +1,7 @@
 // TReportStore: service reports remembered between runs, one small file per SHA-256.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,10 @@ public:
     std::shared_ptr<IVirusTotalReport> Report;
     int64_t SavedAt = 0; // Unix seconds
   };
+
+  // A report is a few tens of kilobytes; anything far larger is not one of ours. The one bound of
+  // what is read and what is written, so that nothing is written that would not be read back.
+  static constexpr std::size_t MaxFileBytes = 4 * 1024 * 1024;
 
   // Folder: where the files live; "" keeps nothing.
   explicit TReportStore(std::wstring Folder);
@@ -29,7 +34,8 @@ public:
   std::optional<TRemembered> Find(const std::wstring& Sha256, int64_t MaxAgeSeconds,
                                   int64_t Now) const;
   // Remembers a ready report under its SHA-256. A report without a well-formed SHA-256 or
-  // without a verdict from any engine is not kept; a failed write is not an error of the check
+  // without a verdict from any engine is not kept, nor one whose file would be larger than
+  // MaxFileBytes; a failed write is not an error of the check
   // (false). Nothing is read or written in a folder that is a link or not the user's own.
   bool Save(const IVirusTotalReport& Report, int64_t Now) const;
 

@@ -6,6 +6,7 @@
 #include "framework/FarModule.h"
 #include "platform/Format.h"
 #include "platform/Text.h"
+#include "plugin/service/uJsonItems.h"
 #include "plugin/service/uVirusTotal.h"
 #include "plugin/uMessages.h"
 
@@ -36,6 +37,9 @@ constexpr std::size_t RedirectShown = 200;
 } // namespace
 
 std::wstring ServiceErrorText(const std::exception& E) {
+  if (dynamic_cast<const EVirusTotalDamagedAnswerError*>(&E))
+    return FormatText(TFarModule::GetMessageText(MAnswerTooManyEngines),
+                      static_cast<int>(MaxJsonItems));
   if (const auto* NotAReport = dynamic_cast<const EVirusTotalNotAReportError*>(&E))
     return NotAReport->Start.empty() ? TFarModule::GetMessageText(MAnswerEmpty)
                                      : FormatText(TFarModule::GetMessageText(MAnswerNotAReport),

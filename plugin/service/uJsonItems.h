@@ -12,6 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plugin/service/uVirusTotal.h"
+
+// No real report names anywhere near this many engines (the service runs about seventy): an
+// answer or a stored file that names more is damaged or hostile, and is refused while it is read,
+// before its items cost more time and memory.
+inline constexpr std::size_t MaxJsonItems = 10000;
+
 // Takes the members of the items object as they are read.
 class IJsonItemSink {
 public:
@@ -41,7 +48,11 @@ public:
   explicit TJsonItemList(TMake Make) : FMake(std::move(Make)) {}
 
   void ItemsBegin() override { FItems.clear(); }
+  // Raises EVirusTotalDamagedAnswerError at the member beyond MaxJsonItems, counted over every
+  // items object of the answer (a repeated one replaces, but was read all the same).
   void Item(std::string&& Name, const nlohmann::json& Value) override {
+    if (++FRead > MaxJsonItems)
+      throw EVirusTotalDamagedAnswerError(L"The answer names more engines than any report has");
     auto Made = FMake(Name, Value);
     FItems.emplace_back(std::move(Name), std::move(Made));
   }
@@ -59,5 +70,6 @@ public:
 
 private:
   TMake FMake;
+  std::size_t FRead = 0;
   std::vector<std::pair<std::string, std::unique_ptr<TItem>>> FItems;
 };

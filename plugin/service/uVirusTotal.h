@@ -136,6 +136,9 @@ VT_DECLARE_EXCEPTION(EVirusTotalRescanRefusedError, EVirusTotalPrivilegesError);
 VT_DECLARE_EXCEPTION(EVirusTotalTooLargeError, EVirusTotalError);
 // The service failed or is down for the moment (HTTP 5xx).
 VT_DECLARE_EXCEPTION(EVirusTotalUnavailableError, EVirusTotalError);
+// An answer (or a remembered report) naming more engines than any real report has
+// (MaxJsonItems): damaged, and refused before the rest of it is read.
+VT_DECLARE_EXCEPTION(EVirusTotalDamagedAnswerError, EVirusTotalError);
 // An answer that is not the document asked for (HTTP 200 with an empty or non-JSON body: often a
 // proxy's or a network login page's). The message stays "Incorrect response"; Start keeps the
 // answer's first bytes, for the user to see what came instead.

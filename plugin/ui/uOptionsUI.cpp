@@ -6,6 +6,8 @@
 #include "framework/FarControls.h"
 #include "platform/Format.h"
 #include "platform/Shell.h"
+#include "plugin/check/uSizeText.h"
+#include "plugin/service/uVirusTotal.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uOptions.h"
@@ -320,9 +322,16 @@ TFarDialog::TControl* TOptionsDialog::Validate() {
     const TSettingDef& Def = *Row.Setting;
     if (Def.Type == TSettingType::SizeText) {
       TOptions::TSizeError SizeError;
-      TOptions::ParseFileSize(Row.Control->Text(), SizeError);
+      const int64_t Size = TOptions::ParseFileSize(Row.Control->Text(), SizeError);
       if (SizeError.Message >= 0)
         return Refuse(Row, TOptions::SizeErrorLines(SizeError));
+      // 0 would refuse every upload, which the upload policy says in words; a limit above what
+      // the service takes in one file would let nothing more through and reads as if it did.
+      if (Size == 0)
+        return Refuse(Row, {GetMessageText(MSizeZero)});
+      if (Size > VirusTotalLargeUploadLimit)
+        return Refuse(Row, {FormatText(GetMessageText(MSizeBeyondService),
+                                       SizeText(VirusTotalLargeUploadLimit))});
     } else if (Def.Type == TSettingType::Number) {
       const std::optional<int32_t> Value = ParseDialogInteger(Row.Control->Text());
       if (!Value || *Value < Def.Low || *Value > Def.High)

@@ -11,6 +11,7 @@
 #include "platform/Locale.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
+#include "plugin/ui/uReportUI.h"
 
 namespace {
 
@@ -214,7 +215,11 @@ std::string TResultsDialog::ResultsText() const {
 }
 
 void TResultsDialog::OpenAsText() {
-  const std::wstring Name = TempFileName();
+  // Named as a report's text is, so that a start after a killed host can tell it for the
+  // plugin's own and remove it.
+  const std::wstring TempName = TempFileName();
+  const std::wstring Name =
+      TempName.empty() ? TempName : ReportDocumentName(TempName, L"VirusTotal results");
   WriteFileAtomically(Name, ResultsText());
   intptr_t EditorId = -1;
   TFarEditor::Open(EditorId, Name, GetMessageText(MTitle), 0, 0, -1, -1,

@@ -103,6 +103,7 @@ TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
     nlohmann::json Saved;
   };
   const std::wstring Waits = FormatText(Msg(MOptNumberRange), 1, 3600);
+  const std::wstring Beyond = FormatText(Msg(MSizeBeyondService), FormatText(Msg(MSizeMB), L"650"));
   const TCase Cases[] = {
       {L"Alt+w \"-1\"", MOptInitialScanTime, FormatText(Msg(MOptNumberRange), 0, 3600),
        L"BS BS \"5\"", "InitialScanTime", 5u},
@@ -121,6 +122,13 @@ TEST(OptionsDialog, RefusesWhatCannotBeSavedAndStaysOnThatLine) {
        "MaxFileSizeStr", "5M"},
       {L"Alt+l \"5M5\"", MOptMaxFileSize, Msg(MSizeAllowed), L"BS", "MaxFileSizeStr", "5M"},
       {L"Alt+l End BS BS BS", MOptMaxFileSize, Msg(MSizeEmpty), L"\"8M\"", "MaxFileSizeStr", "8M"},
+      // 0 would mean "never upload", which the upload policy says; the service takes 650 MB.
+      {L"Alt+l \"0\"", MOptMaxFileSize, Msg(MSizeZero), L"BS \"1K\"", "MaxFileSizeStr", "1K"},
+      {L"Alt+l \"651M\"", MOptMaxFileSize, Beyond, L"BS BS BS BS \"650M\"", "MaxFileSizeStr",
+       "650M"},
+      {L"Alt+l \"9999999999999999999G\"", MOptMaxFileSize, Beyond,
+       L"End BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS BS \"1G\"", "MaxFileSizeStr",
+       "1G"},
       {L"Alt+p \"c\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"\"d\"", "CommandLinePrefix",
        "cd"},
       {L"Alt+p \"a:b\"", MOptCommandLinePrefix, Msg(MOptBadPrefix), L"Left Left Del",

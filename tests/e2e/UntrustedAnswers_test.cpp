@@ -173,3 +173,27 @@ TEST(UntrustedAnswers, AFileObjectWhoseEnginesAllSayTypeUnsupportedIsNoVerdictEv
 }
 
 } // namespace
+
+// An answer naming more engines than any report has is damage: refused while it is read, said in
+// a box, and nothing of it remembered (over both interfaces).
+TEST(UntrustedAnswers, AnAnswerWithMoreEnginesThanAnyReportIsRefusedAsDamaged) {
+  for (int Version : Versions) {
+    SCOPED_TRACE(Version);
+    const std::string Content = "a file whose report names ten thousand and one engines";
+    nlohmann::json Report = ThreeEngineReport();
+    for (int i = 0; i <= 10000; ++i)
+      Report["scans"]["Engine" + std::to_string(i)] = {{"detected", false}};
+    vt::test::ScratchDir Known;
+    TCheck Check({"--known", KnownReportFile(Known, Content, Report)});
+    Check.Set("ApiVersion", static_cast<std::uint64_t>(Version));
+    Check.AddFile("many.exe", Content);
+
+    const TRun Run = Check.Menu(L"many.exe", L"Enter");
+
+    ASSERT_EQ(Run.Boxes().size(), 1u) << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(TRun::StepShows(*Run.Boxes()[0], FormatText(Msg(MAnswerTooManyEngines), 10000)))
+        << WideToUtf8(Run.Transcript);
+    EXPECT_FALSE(Run.Shows(Msg(MRescan))) << "no report dialog";
+    EXPECT_TRUE(NothingRemembered(Check));
+  }
+}

@@ -80,6 +80,9 @@ public:
   std::set<std::wstring> Keys{L""}; // keys that exist
   bool RefuseCreate = false;
   bool RefuseSet = false;
+  // SCTL_SET answers success and keeps nothing: the real host's commit failing at SCTL_FREE (a
+  // full disk), which the plugin sees only by reading the values back.
+  bool LoseSets = false;
   std::vector<FAR_SETTINGS_CONTROL_COMMANDS> SettingsCalls;
   GUID SettingsGuid{}; // the GUID of the last SCTL_CREATE
   int OpenSettingsHandles = 0;

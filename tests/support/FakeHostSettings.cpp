@@ -83,6 +83,8 @@ intptr_t WINAPI FakeHost::DoSettingsControl(HANDLE Handle, FAR_SETTINGS_CONTROL_
     std::wstring Path;
     if (Host.RefuseSet || Item == nullptr || Item->Name == nullptr || !PathOf(Item->Root, Path))
       return 0;
+    if (Host.LoseSets)
+      return 1;
     Value V;
     V.Type = Item->Type;
     if (Item->Type == FST_QWORD)

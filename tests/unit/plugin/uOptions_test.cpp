@@ -299,3 +299,54 @@ TEST_F(OptionsTest, MalformedSizeLimitShowsTheMessageWithPositionEveryTime) {
     EXPECT_EQ(Host.Boxes[0].Flags, FMSG_WARNING);
   }
 }
+
+// Two hosts on one profile: this one saves after a question, the other had replaced the key
+// meanwhile. Only what changed here is written, so the other's key survives.
+TEST_F(OptionsTest, SaveWritesOnlyWhatChangedSinceTheLoad) {
+  Host.Settings[L""][L"ApiKey"] = {FST_STRING, 0, L"old key"};
+  TOptions Options;
+  Options.Load();
+  Host.Settings[L""][L"ApiKey"] = {FST_STRING, 0, L"key of the other host"};
+  Options.SetUploadPolicy(TOptions::upNever);
+  ASSERT_TRUE(Options.Save(false));
+  EXPECT_EQ(SetCalls(), 1u);
+  EXPECT_EQ(Host.Settings[L""][L"ApiKey"].String, L"key of the other host");
+  EXPECT_EQ(Host.Settings[L""][L"UploadPolicy"].Number, 2u);
+  EXPECT_FALSE(Options.IsModified());
+  // Saved is stored: the same value is not written again, another change is.
+  Options.SetUploadPolicy(TOptions::upNever);
+  Options.SetCacheHours(5);
+  ASSERT_TRUE(Options.Save(false));
+  EXPECT_EQ(SetCalls(), 2u);
+  EXPECT_TRUE(Host.Boxes.empty());
+}
+
+// A save the host refuses (the stand-in's failed SCTL_SET) or does not keep (the real host's
+// failed commit, seen only when read back) is said in a box naming the settings; they stay
+// changed, and the next save that works writes them.
+TEST_F(OptionsTest, AFailedSaveIsSaidInABoxAndTriedAgainNextTime) {
+  for (const bool Lose : {false, true}) {
+    SCOPED_TRACE(Lose ? "not kept" : "refused");
+    Host.Settings.clear();
+    Host.Boxes.clear();
+    TOptions Options;
+    Options.Load();
+    Options.SetCacheHours(7);
+    Options.SetCommandLinePrefix(L"scan");
+    (Lose ? Host.LoseSets : Host.RefuseSet) = true;
+    EXPECT_FALSE(Options.Save(false));
+    EXPECT_TRUE(Options.IsModified());
+    ASSERT_EQ(Host.Boxes.size(), 1u);
+    std::wstring Text;
+    for (const std::wstring& Line : Host.Boxes[0].Lines)
+      Text += Line + L" ";
+    EXPECT_THAT(Text, testing::HasSubstr(L"could not be saved (Reuse reports, hours (0: never), "
+                                         L"Command line prefix)"));
+    EXPECT_EQ(Options.GetCacheHours(), 7) << "kept in use";
+    (Lose ? Host.LoseSets : Host.RefuseSet) = false;
+    EXPECT_TRUE(Options.Save(false));
+    EXPECT_EQ(Host.Settings[L""][L"CacheHours"].Number, 7u);
+    EXPECT_EQ(Host.Settings[L""][L"CommandLinePrefix"].String, L"scan");
+    EXPECT_EQ(Host.Boxes.size(), 1u);
+  }
+}

@@ -108,3 +108,24 @@ TEST(ReportStore, AReportsFolderThatIsALinkOrNotTheUsersOwnIsNotUsed) {
 }
 
 } // namespace
+
+// What the store would refuse to read back is never written: it would be written again on every
+// check of the file and never reused. The same report a little smaller is kept and read back.
+TEST(ReportStore, AReportLargerThanTheReadBoundIsNotWritten) {
+  vt::test::ScratchDir Dir;
+  const TReportStore Store(PathText(Dir.Path() / "Reports"));
+  const auto Report = [](std::size_t NameLength) {
+    nlohmann::json Scans = nlohmann::json::object();
+    for (int i = 0; i < 4000; ++i)
+      Scans[std::to_string(i) + std::string(NameLength, 'n')] = {{"detected", false}};
+    return std::make_shared<TVirusTotalReport>(std::make_shared<const nlohmann::json>(
+        nlohmann::json{{"response_code", 1}, {"sha256", Sha}, {"scans", Scans}}));
+  };
+  const std::size_t PerEngine = TReportStore::MaxFileBytes / 4000;
+  EXPECT_FALSE(Store.Save(*Report(PerEngine), Now));
+  EXPECT_FALSE(fs::exists(PathFromText(Store.FileOf(WideSha))));
+  ASSERT_TRUE(Store.Save(*Report(PerEngine / 2), Now));
+  const auto Found = Store.Find(WideSha, 3600, Now);
+  ASSERT_TRUE(Found);
+  EXPECT_EQ(Found->Report->GetCount(), 4000);
+}

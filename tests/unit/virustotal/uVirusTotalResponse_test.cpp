@@ -1,6 +1,7 @@
 // The service's answers read as response objects: status, dates, members, items, sorting.
 #include <gtest/gtest.h>
 
+#include "plugin/service/uJsonItems.h"
 #include "plugin/service/uVirusTotal.h"
 #include "plugin/service/uVirusTotalResponse.h"
 
@@ -238,4 +239,28 @@ TEST(VirusTotalResponse, EnginesReadAsTheyComeGiveTheSameReport) {
   }
   EXPECT_THROW(TVirusTotalReport::Read(R"({"scans": {"a": {}})"), EVirusTotalError);
   EXPECT_THROW(TVirusTotalReport::Read(R"({"scans": {"a": {}}} trailing)"), EVirusTotalError);
+}
+
+// No report names 10,000 engines: an answer naming more is refused as damaged while it is read,
+// however its members are spread (one object, or repeated ones that would each replace the last),
+// and so is a remembered report read with the same reader.
+TEST(VirusTotalResponse, AnswerWithMoreEnginesThanAnyReportIsRefusedAsDamaged) {
+  const auto Scans = [](std::size_t From, std::size_t Count) {
+    std::string Text = "{";
+    for (std::size_t i = From; i < From + Count; ++i)
+      Text += (i > From ? ",\"e" : "\"e") + std::to_string(i) + "\":{\"detected\":false}";
+    return Text + "}";
+  };
+  const std::string AtCap = R"({"response_code":1,"scans":)" + Scans(0, MaxJsonItems) + "}";
+  EXPECT_EQ(TVirusTotalReport::Read(AtCap)->GetCount(), static_cast<int32_t>(MaxJsonItems));
+  const std::string Bodies[] = {
+      R"({"response_code":1,"scans":)" + Scans(0, MaxJsonItems + 1) + "}",
+      R"({"scans":)" + Scans(0, MaxJsonItems / 2) + R"(,"scans":)" +
+          Scans(MaxJsonItems / 2, MaxJsonItems / 2 + 1) + "}",
+      // Refused at the member beyond the bound: the text after it, damaged or not, is never read.
+      R"({"scans":)" + Scans(0, MaxJsonItems + 1).substr(0, Scans(0, MaxJsonItems + 1).size() - 1) +
+          ",\"x\":{} not json",
+  };
+  for (const std::string& Body : Bodies)
+    EXPECT_THROW(TVirusTotalReport::Read(Body), EVirusTotalDamagedAnswerError) << Body.size();
 }
