@@ -69,6 +69,7 @@ void TOptions::Load() {
   if (!Open(L"", false))
     return;
   TCloseGuard Closer(*this);
+  ReadAdjusted.fill(false);
   for (const TSettingDef& Def : SettingTable) {
     TValue& Value = Values[Def.Id];
     switch (Def.Type) {
@@ -85,10 +86,15 @@ void TOptions::Load() {
       if (const std::wstring Stored = ReadString(Def.Key, Value.Text);
           !Def.StoredMustPass || Def.Check == nullptr || Def.Check(Stored))
         SetText(Def.Id, Stored);
+      else
+        ReadAdjusted[Def.Id] = true;
       break;
-    case TSettingType::Number:
-      SetNumber(Def.Id, Clamped(ReadInt64(Def.Key, Value.Number), Def.Low, Def.High));
+    case TSettingType::Number: {
+      const int64_t Stored = ReadInt64(Def.Key, Value.Number);
+      SetNumber(Def.Id, Clamped(Stored, Def.Low, Def.High));
+      ReadAdjusted[Def.Id] = Stored != Value.Number;
       break;
+    }
     case TSettingType::Flag:
       SetNumber(Def.Id, ReadBool(Def.Key, Value.Number != 0) ? 1 : 0);
       break;
@@ -96,6 +102,7 @@ void TOptions::Load() {
       const int64_t Stored = ReadInt64(Def.Key, Value.Number);
       UpdateInteger(Value.Number, Def.KeepsUnknown ? Clamped(Stored, INT32_MIN, INT32_MAX)
                                                    : ChoiceReading(Def, Stored));
+      ReadAdjusted[Def.Id] = Stored != Value.Number;
       break;
     }
     }
@@ -147,7 +154,7 @@ bool TOptions::Save(bool Force) {
     return true;
   std::vector<const TSettingDef*> Changed;
   for (const TSettingDef& Def : SettingTable)
-    if (Force || !HasStoredValues || Values[Def.Id] != StoredValues[Def.Id])
+    if (Force || !HasStoredValues || ReadAdjusted[Def.Id] || Values[Def.Id] != StoredValues[Def.Id])
       Changed.push_back(&Def);
   std::vector<bool> Saved(Changed.size(), false);
   if (!Changed.empty() && Open(L"", false)) {
@@ -170,6 +177,7 @@ bool TOptions::Save(bool Force) {
   for (size_t i = 0; i < Changed.size(); ++i) {
     if (Saved[i]) {
       StoredValues[Changed[i]->Id] = Values[Changed[i]->Id];
+      ReadAdjusted[Changed[i]->Id] = false;
     } else {
       NotSaved += (NotSaved.empty() ? L"" : L", ") + SettingName(GetMessageText(Changed[i]->Label));
     }

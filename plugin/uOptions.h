@@ -19,10 +19,10 @@ public:
   // Reads every value from the plugin's root key; a value missing there keeps its current one,
   // one out of range or damaged is treated as its row of the settings table says.
   void Load();
-  // Writes the values changed since they were loaded (every value when Force is set or nothing
-  // was loaded), so that a value another host stored meanwhile survives a save here. What was
-  // written is read back once the host has committed it: a value refused or not kept is named
-  // in a box, stays changed for the next save, and gives false.
+  // Writes the values changed since they were loaded, and those stored out of their row's bounds
+  // (every value when Force is set or nothing was loaded), so that a value another host stored
+  // meanwhile survives a save here. What was written is read back once the host has committed it: a
+  // value refused or not kept is named in a box, stays changed for the next save, and gives false.
   bool Save(bool Force);
 
   // Any setting of the table: a text (Text, Secret, SizeText) or a number (Number, Flag as 0 or
@@ -103,6 +103,9 @@ private:
   // The values as last loaded or saved, beside the ones in use: a save writes where they differ.
   std::array<TValue, SettingCount> StoredValues;
   bool HasStoredValues = false;
+  // Stored values read as another (out of range, refused, an unknown choice): written back as
+  // read at the next save, so that the store holds what is in use.
+  std::array<bool, SettingCount> ReadAdjusted{};
   int64_t CachedMaxFileSize = -1;
 };
 
