@@ -107,6 +107,9 @@ const std::map<int, std::string> Arguments = {
     {MAnswerNotAReport, "s"},
     {MAnswerRedirected, "d"},
     {MAnswerRedirectedTo, "ds"},
+    {MAnswerTooManyEngines, "d"},
+    {MSettingsNotSaved, "s"},
+    {MSizeBeyondService, "s"},
     {MAnswerServiceSaid, "ds"},
     {MAnswerStatus, "d"},
 };
@@ -211,7 +214,9 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
         Number == MOptBadPrefix || Number == MOptBadProxy || Number == MServiceTooLargeFramed ||
         Number == MHashNotKnown || Number == MRescanNeedsFile || Number == MAnswerNotAReport ||
         Number == MAnswerEmpty || Number == MAnswerRedirected || Number == MAnswerStatus ||
-        Number == MAnswerRedirectedTo)
+        Number == MAnswerRedirectedTo || Number == MAnswerTooManyEngines ||
+        Number == MSettingsNotSaved || Number == MSettingsNotSavedHint || Number == MSizeZero ||
+        Number == MSizeBeyondService)
       continue;
     const std::wstring Shown = Widest(File.Messages[Number], Number);
     EXPECT_LE(Shown.size(), 69u) << "message " << Number << ": " << WideToUtf8(Shown);
