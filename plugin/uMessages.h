@@ -144,6 +144,8 @@ enum TMessage : int {
   MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
   MAnswerStatus = 139,      // %d an HTTP status the interface does not list
   MAnswerRedirectedTo = 140, // %d the HTTP status of a redirection, %s the address it named
+  // A setting kept in the store only (no dialog row): its name, as the help gives it.
+  MOptConfirmFolderFiles = 141,
 };
 
-inline constexpr int MessageCount = 141;
+inline constexpr int MessageCount = 142;

@@ -184,6 +184,63 @@ empty.txt: error: the file is empty: there is nothing to check" "$OUT"
 expect "folder and mask: exit status" 2 "$STATUS"
 left_over "folder and mask"
 
+# Any name the system allows: a newline (also as the last character), CR, ESC, a right-to-left
+# override and a backslash reach the plugin whole, given one by one, as a folder or by a mask; the
+# lines show them escaped, so that none can redraw the terminal or pass for another name, and the
+# JSON holds them exactly.
+mkdir odd
+ODD=($'new\nline.bin' $'trailing\n' $'cr\rclean.bin' $'esc\e[2K.bin' $'rlo\u202enib.exe' 'back\slash.bin')
+ODD_SHOWN=('new\nline.bin' 'trailing\n' 'cr\rclean.bin' 'esc\x1b[2K.bin' 'rlo\u202enib.exe' 'back\\slash.bin')
+for ((i = 0; i < ${#ODD[@]}; i++)); do head -c $((2000 + i)) /dev/urandom >"odd/${ODD[$i]}"; done
+# In byte order, as the plugin lists a folder and a mask is expanded.
+ODD_LINES="$(for i in 5 2 3 0 4 1; do echo "odd/${ODD_SHOWN[$i]}: clean, detected by 0 of 70 engines"; done)"
+run "$QUICK" --quiet odd
+expect "odd names, folder: stdout" "$ODD_LINES" "$OUT"
+expect "odd names, folder: exit status" 0 "$STATUS"
+run "$QUICK" --quiet 'odd/*'
+expect "odd names, mask: stdout" "$ODD_LINES" "$OUT"
+run "$QUICK" --json odd
+expect "odd names, json: exit status" 0 "$STATUS"
+expect "odd names, json: status and verdicts" "0 clean clean clean clean clean clean" \
+  "$(jq -r '"\(.status) \([.files[].verdict] | join(" "))"' <<<"$OUT" 2>&1)"
+jq -j '.files[].path | ., "\u0000"' <<<"$OUT" >"$WORK/odd-paths"
+printf "$PWD/odd/%s\0" "${ODD[@]}" >"$WORK/odd-expected"
+cmp -s <(sort -z "$WORK/odd-paths") <(sort -z "$WORK/odd-expected") ||
+  fail "odd names, json: paths not exact: $(tr '\0' '|' <"$WORK/odd-paths" | od -c | head)"
+run "$QUICK" "odd/${ODD[3]}" "odd/${ODD[1]}"
+expect "odd names, given: stdout" "odd/${ODD_SHOWN[3]}: clean, detected by 0 of 70 engines
+odd/${ODD_SHOWN[1]}: clean, detected by 0 of 70 engines" "$OUT"
+run "$QUICK" --json "odd/${ODD[1]}"
+expect "odd names, single json" "$PWD/odd/${ODD[1]}|clean" \
+  "$(jq -j '.files[0] | .path, "|", .verdict' <<<"$OUT" 2>&1)"
+# Bytes that are not UTF-8 cannot reach the host as they are: said per name, escaped, and the other
+# names are checked.
+mkdir latin1
+printf 'not a file name in UTF-8' >"latin1/caf"$'\xe9'".txt"
+run "$QUICK" --quiet latin1/* sample.com
+expect "invalid UTF-8: stdout" 'latin1/caf\xe9.txt: error: the name is not valid UTF-8, which the check cannot carry on Linux yet
+sample.com: detected by 2 of 3 engines' "$OUT"
+expect "invalid UTF-8: exit status" 2 "$STATUS"
+rm -r latin1
+left_over "odd names"
+
+# A folder of more than 50 files stops at the plugin's question, which a script cannot answer;
+# --yes answers it for the run, and the stored settings stay as they were.
+mkdir many
+for ((i = 0; i < 51; i++)); do printf 'many %d\n' "$i" >"many/$i.txt"; done
+cp "$SETTINGS" "$WORK/settings-before"
+run "$QUICK" --quiet --transcript="$WORK/many.txt" many
+grep -q 'The folders hold 51 files. Check them all?' "$WORK/many.txt" ||
+  fail "many files: no question asked"
+[[ "$STATUS" == 2 && "$OUT" != *clean* ]] || fail "many files: checked without --yes: $OUT"
+run "$QUICK" --quiet --yes --transcript="$WORK/many.txt" many
+! grep -q 'Check them all?' "$WORK/many.txt" || fail "many files, --yes: still asked"
+expect "many files, --yes: exit status" 0 "$STATUS"
+expect "many files, --yes: clean lines" 51 "$(grep -c ': clean, detected by 0 of 70 engines$' <<<"$OUT")"
+cmp -s "$SETTINGS" "$WORK/settings-before" || fail "many files: --yes changed the stored settings"
+rm -r many
+left_over "many files"
+
 # For programs: one JSON document with every file's facts, read back here by a JSON reader; the
 # verdict lines alone with --quiet.
 run "$QUICK" --json sample.com unknown.bin missing.bin
