@@ -50,6 +50,13 @@ int Rank(const TBatchItem& Item) {
   return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
 }
 
+// A row of the list. A name (or an error naming it) may hold what would change how the row
+// reads: a right-to-left override shows "exe.txt" for "txt.exe".
+std::wstring RowText(const TBatchItem& Item, size_t NameWidth) {
+  return DisplayText(Mark(Item) + Padded(DisplayText(Item.Name), NameWidth) + L"  |  " +
+                     TResultsDialog::StatusText(Item));
+}
+
 } // namespace
 
 TResultsDialog::TResultsDialog() : TSearchDialog(ResultsDialogGuid) {
@@ -118,13 +125,6 @@ std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& 
     return LocaleCompareText(Left.Name, Right.Name) < 0;
   });
   return Order;
-}
-
-std::wstring TResultsDialog::RowText(const TBatchItem& Item, size_t NameWidth) {
-  // A name (or an error naming it) may hold what would change how the row reads: a right-to-left
-  // override shows "exe.txt" for "txt.exe".
-  return DisplayText(Mark(Item) + Padded(DisplayText(Item.Name), NameWidth) + L"  |  " +
-                     StatusText(Item));
 }
 
 void TResultsDialog::Refresh() {

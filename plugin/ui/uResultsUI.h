@@ -34,9 +34,6 @@ public:
 
   // The status column of a file: its ratio, or what became of it.
   static std::wstring StatusText(const TBatchItem& Item);
-  // A row of the list: the mark, the name made safe to show, cut with the host's "…" to
-  // NameWidth and padded to it, and the status.
-  static std::wstring RowText(const TBatchItem& Item, size_t NameWidth);
   // Files with detections first (most first), then the others; by name within each.
   static std::vector<size_t> DisplayOrder(const std::vector<TBatchItem>& Items);
 

@@ -264,6 +264,67 @@ def group_commandline():
     return g.finish()
 
 
+def group_results():
+    """A filtered results list keeps its filter and the cursor on the file opened, after a report
+    is opened and closed and after the box for a file without a report."""
+    g = new_group("results")
+    g.file("sub-known.txt", KNOWN)
+    g.file("sub-clean.txt", CLEAN)
+    g.file("sub-empty.txt", "")
+    names = ("clean.txt", "known.txt", "sub-clean.txt", "sub-empty.txt", "sub-known.txt")
+    far = g.far()
+    for name in names:
+        goto(far, name)
+        far.keys("Ins")
+    far.keys("F11")
+    far.wait_for("Plugin commands", 10)
+    far.keys("v")
+    g.check("five selected files give the results list", far.wait_for(
+        lambda t: "Files: 5, detected: 2, clean: 2, other: 1" in t, 30), far.text())
+
+    def still_filtered(what, current, other):
+        far.settle()
+        real = far.box("VirusTotal")
+        text = lines(real)
+        g.check(f"{what}: the filter still hides the other files", real
+                and not any(re.search(r"  (known|clean)\.txt +\|", row) for row in real)
+                and all(any(f"{n} " in row for row in real)
+                        for n in ("sub-known.txt", "sub-clean.txt", "sub-empty.txt")), text)
+        here, there = far.colour_of(f"{current} "), far.colour_of(f"{other} ")
+        g.check(f"{what}: the cursor is on the file opened", here and here != there,
+                f"{here} / {there}")
+        return real
+
+    far.type("sub")
+    far.keys("Down", "Enter")
+    g.check("Enter shows the report of the row under the cursor",
+            far.wait_for("VirusTotal: sub-clean.txt - 0/2", 10), far.text())
+    far.keys("Esc")
+    g.check("Esc returns to the results list", far.wait_for(
+        lambda t: "Files: 5" in t and "VirusTotal: sub-clean.txt" not in t, 10), far.text())
+    real = still_filtered("after a report", "sub-clean.txt", "sub-known.txt")
+    g.compare("results list after a report", real, standin.run(
+        g, ["menu"], '"sub" Down Enter Esc', select=names), "VirusTotal", "sub-clean")
+
+    far.keys("Down", "Enter")
+    g.check("Enter on a file without a report says what became of it",
+            far.wait_for(lambda t: "nothing to check" in t and "File: " in t, 10), far.text())
+    box = far.box("VirusTotal")
+    g.compare("box of a file without a report", box, standin.run(
+        g, ["menu"], '"sub" Down Down Enter', select=names), "VirusTotal", "nothing to check")
+    far.keys("Enter")
+    g.check("the box returns to the results list", far.wait_for("Files: 5", 10), far.text())
+    still_filtered("after the box", "sub-empty.txt", "sub-clean.txt")
+
+    far.keys("F1")
+    g.check("F1 opens the results list's help topic",
+            far.wait_for("VirusTotal: the results list", 10), far.text())
+    far.keys("Esc")
+    g.check("Esc leaves the help for the list", far.wait_for("Files: 5", 10), far.text())
+    far.keys("Esc")
+    return g.finish()
+
+
 def group_abort():
     """Esc while the service does not answer: the question, then the panels."""
     g = new_group("abort", settings=realfar.default_settings("fault-hang"))
@@ -418,7 +479,8 @@ def group_small():
 
 GROUPS = {"report": group_report, "options": group_options, "upload": group_upload,
           "commandline": group_commandline, "abort": group_abort, "russian": group_russian,
-          "error": group_error, "macro": group_macro, "small": group_small}
+          "error": group_error, "macro": group_macro, "small": group_small,
+          "results": group_results}
 
 
 def show(argv):
