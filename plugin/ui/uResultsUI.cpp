@@ -162,8 +162,12 @@ void TResultsDialog::Refresh() {
       const bool Visible = ItemMatches(static_cast<int64_t>(Row), Filter);
       if (!Visible)
         Shown.SetVisible(false);
-      else if (Current && FOrder[Row] == *Current)
+      else if (Current && FOrder[Row] == *Current) {
+        // The host puts its cursor on the row marked so when the list is made, whatever a
+        // position set while the dialog starts becomes.
         CurrentRow = static_cast<int64_t>(Row);
+        Shown.SetFlag(LIF_SELECTED, true);
+      }
       if (Item.State != TBatchItem::Reported || !HasVerdict(Item))
         ++Other;
       else if (Item.Detected() > 0)

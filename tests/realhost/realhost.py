@@ -271,18 +271,13 @@ def group_results():
     g.file("sub-known.txt", KNOWN)
     g.file("sub-clean.txt", CLEAN)
     g.file("sub-empty.txt", "")
-    names = ("clean.txt", "known.txt", "sub-clean.txt", "sub-empty.txt", "sub-known.txt")
     far = g.far()
-    for name in names:
-        goto(far, name)
-        far.keys("Ins")
-    far.keys("F11")
-    far.wait_for("Plugin commands", 10)
-    far.keys("v")
-    g.check("five selected files give the results list", far.wait_for(
+    far.type("vt:*.txt")
+    far.keys("Enter")
+    g.check("a mask of five files gives the results list", far.wait_for(
         lambda t: "Files: 5, detected: 2, clean: 2, other: 1" in t, 30), far.text())
 
-    def still_filtered(what, current, other):
+    def still_filtered(what, current):
         far.settle()
         real = far.box("VirusTotal")
         text = lines(real)
@@ -290,9 +285,12 @@ def group_results():
                 and not any(re.search(r"  (known|clean)\.txt +\|", row) for row in real)
                 and all(any(f"{n} " in row for row in real)
                         for n in ("sub-known.txt", "sub-clean.txt", "sub-empty.txt")), text)
-        here, there = far.colour_of(f"{current} "), far.colour_of(f"{other} ")
-        g.check(f"{what}: the cursor is on the file opened", here and here != there,
-                f"{here} / {there}")
+        # The current row is the one whose colour differs from the other two.
+        here = far.colour_of(f"{current} ")
+        others = [far.colour_of(f"{n} ") for n in ("sub-known.txt", "sub-clean.txt",
+                                                    "sub-empty.txt") if n != current]
+        g.check(f"{what}: the cursor is on the file opened",
+                here and others[0] == others[1] and here != others[0], f"{here} / {others}")
         return real
 
     far.type("sub")
@@ -302,19 +300,20 @@ def group_results():
     far.keys("Esc")
     g.check("Esc returns to the results list", far.wait_for(
         lambda t: "Files: 5" in t and "VirusTotal: sub-clean.txt" not in t, 10), far.text())
-    real = still_filtered("after a report", "sub-clean.txt", "sub-known.txt")
+    real = still_filtered("after a report", "sub-clean.txt")
     g.compare("results list after a report", real, standin.run(
-        g, ["menu"], '"sub" Down Enter Esc', select=names), "VirusTotal", "sub-clean")
+        g, ["cmd", "vt:*.txt"], '"sub" Down Enter Esc'), "VirusTotal", "sub-clean")
 
     far.keys("Down", "Enter")
     g.check("Enter on a file without a report says what became of it",
             far.wait_for(lambda t: "nothing to check" in t and "File: " in t, 10), far.text())
-    box = far.box("VirusTotal")
-    g.compare("box of a file without a report", box, standin.run(
-        g, ["menu"], '"sub" Down Down Enter', select=names), "VirusTotal", "nothing to check")
+    # The box's width follows the path, which differs between the systems: not compared.
+    box = lines(far.box("VirusTotal"))
+    g.check("the box names the file with its path", re.search(r"File: Z:\\.*\\sub-empty\.txt", box),
+            box)
     far.keys("Enter")
     g.check("the box returns to the results list", far.wait_for("Files: 5", 10), far.text())
-    still_filtered("after the box", "sub-empty.txt", "sub-clean.txt")
+    still_filtered("after the box", "sub-empty.txt")
 
     far.keys("F1")
     g.check("F1 opens the results list's help topic",
