@@ -10,6 +10,5 @@ inline constexpr const wchar_t* HelpMessages = L"Messages";
 inline constexpr const wchar_t* HelpResults = L"Results";
 
 // Every topic above, for the check that both help files have them.
-inline constexpr const wchar_t* HelpTopicsUsed[] = {HelpContents, HelpReport,   HelpConfig,
-                                                    HelpUpload,   HelpApiKey,   HelpMessages,
-                                                    HelpResults};
+inline constexpr const wchar_t* HelpTopicsUsed[] = {
+    HelpContents, HelpReport, HelpConfig, HelpUpload, HelpApiKey, HelpMessages, HelpResults};

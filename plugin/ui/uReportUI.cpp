@@ -435,9 +435,9 @@ void TReportDialog::RefreshDialogFromReport() {
                              : FormatText(GetMessageText(MSummaryNoVerdict), Date));
   // A report reused from an earlier run says how old it is; on a narrow frame that note gives
   // way before the name does.
-  Frame()->SetText(
-      FitTitle([this](const std::wstring& Name) { return TitleWithName(Name); },
-               DisplayText(NameOfFile(FileName)), Note, static_cast<long long>(Frame()->Width()) - 4));
+  Frame()->SetText(FitTitle([this](const std::wstring& Name) { return TitleWithName(Name); },
+                            DisplayText(NameOfFile(FileName)), Note,
+                            static_cast<long long>(Frame()->Width()) - 4));
   ShowConsoleTitle();
 }
 
