@@ -108,8 +108,12 @@ void TPlugin::ShowResults(std::vector<TBatchItem>& Items) {
   Dialog->Items = &Items;
   while (Dialog->Execute()) {
     TBatchItem* Item = Dialog->ChosenItem();
-    if (!Item || !Item->Report)
+    if (!Item)
       continue;
+    if (!Item->Report) {
+      TResultsDialog::ShowOutcome(*Item);
+      continue;
+    }
     // A report asked for again from its dialog is the file's result from now on.
     auto Shown = ShowReport(Item->Path, Item->Report, nullptr, Item->RememberedAt, false);
     if (Shown != Item->Report) {

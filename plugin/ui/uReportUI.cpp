@@ -21,6 +21,7 @@
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/ui/uDisplayText.h"
+#include "plugin/ui/uFitText.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ constexpr wchar_t FilePageAddress[] = L"https://www.virustotal.com/gui/file/";
 std::wstring NameOfFile(const std::wstring& FileName) {
   const std::wstring Name = PathFileName(FileName);
   return Name.empty() ? FileName : Name;
-}
-
-// Text cut in the middle to at most Width characters, keeping both ends.
-std::wstring CutMiddle(const std::wstring& Text, size_t Width) {
-  static const std::wstring Ellipsis = L"...";
-  if (Text.size() <= Width)
-    return Text;
-  if (Width <= Ellipsis.size())
-    return Text.substr(0, Width);
-  const size_t Kept = Width - Ellipsis.size();
-  const size_t Head = Kept / 2;
-  return Text.substr(0, Head) + Ellipsis + Text.substr(Text.size() - (Kept - Head));
 }
 
 // "%-*.*s" with Width and Width: cut to Width and padded to it. A negative width (before the
@@ -444,19 +433,11 @@ void TReportDialog::RefreshDialogFromReport() {
                              ? FormatText(GetMessageText(MSummary), Tally.Detections(), Tally.Clean,
                                           Tally.Engines, Date)
                              : FormatText(GetMessageText(MSummaryNoVerdict), Date));
-  // The name gives way (cut in its middle) when the whole title does not fit the frame.
-  // A report reused from an earlier run says how old it is.
-  const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
-  std::wstring Title = TitleText() + Age;
-  const long long Room = static_cast<long long>(Frame()->Width()) - 4;
-  if (Room > 0 && static_cast<long long>(Title.size()) > Room) {
-    const std::wstring Name = DisplayText(NameOfFile(FileName));
-    const size_t Fixed = Title.size() - Name.size();
-    const size_t NameRoom =
-        static_cast<size_t>(Room) > Fixed ? static_cast<size_t>(Room) - Fixed : 0;
-    Title = TitleWithName(CutMiddle(Name, NameRoom)) + Age;
-  }
-  Frame()->SetText(Title);
+  // A report reused from an earlier run says how old it is; on a narrow frame that note gives
+  // way before the name does.
+  Frame()->SetText(FitTitle([this](const std::wstring& Name) { return TitleWithName(Name); },
+                            DisplayText(NameOfFile(FileName)), Note,
+                            static_cast<long long>(Frame()->Width()) - 4));
   ShowConsoleTitle();
 }
 
