@@ -22,7 +22,7 @@ enum TMessage : int {
   MAbortQuestion = 17,
   MSearch = 18, // report dialog
   MSummaryInitial = 19,
-  MSummary = 20,    // %d detected, %d undetected, %d engines, %s scan date
+  MSummary = 20,    // the summary's first part: %d engines that found the file malicious
   MReserved21 = 21, // not used; the number stays reserved
   MNoScanDate = 22,
   MReportFileName = 23, // report text
@@ -144,6 +144,18 @@ enum TMessage : int {
   MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
   MAnswerStatus = 139,      // %d an HTTP status the interface does not list
   MAnswerRedirectedTo = 140, // %d the HTTP status of a redirection, %s the address it named
+  // Suspicious verdicts counted and shown apart from the detections. The report dialog's summary
+  // is made of parts (MSummary first), joined with ", ".
+  MSummarySuspicious = 141,        // %d engines with a suspicious verdict
+  MSummaryClean = 142,             // %d clean engines
+  MSummaryNoVerdictCount = 143,    // %d engines without a verdict
+  MSummaryEngines = 144,           // %d engines in all
+  MSummaryScanned = 145,           // %s the scan date
+  MVerdictSuspicious = 146,        // report rows: a suspicious verdict the engine did not name
+  MReportVerdicts = 147,           // the text report: the label of the summary's counts
+  MReportSuspiciousRows = 148,     // the text report: the heading of the suspicious engines
+  MResultSuspicious = 149,         // results: %d/%d the ratio, %d suspicious engines
+  MResultsSummarySuspicious = 150, // files, detected, suspicious, clean, other
 };
 
-inline constexpr int MessageCount = 141;
+inline constexpr int MessageCount = 151;

@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/uMessages.h"
 
 namespace {
@@ -27,10 +28,28 @@ std::wstring Padded(const std::wstring& Text, size_t Width) {
   return Result;
 }
 
-// Files with detections are marked as the report marks its detections: the host's list gives a
-// row no colour of its own.
+// What the file's report says of it as a whole; no verdict without a report.
+TReportVerdict VerdictOf(const TBatchItem& Item) {
+  if (Item.State != TBatchItem::Reported || !Item.Report)
+    return TReportVerdict::NoVerdict;
+  return ReportVerdictOf(Item.Report->GetTally());
+}
+
+int32_t Suspicious(const TBatchItem& Item) {
+  return Item.Report ? Item.Report->GetTally().Suspicious : 0;
+}
+
+// Files are marked as the report marks its rows (detections "!", suspicious verdicts "?"): the
+// host's list gives a row no colour of its own.
 std::wstring Mark(const TBatchItem& Item) {
-  return Item.State == TBatchItem::Reported && Item.Detected() > 0 ? L"! " : L"  ";
+  switch (VerdictOf(Item)) {
+  case TReportVerdict::Detected:
+    return L"! ";
+  case TReportVerdict::Suspicious:
+    return L"? ";
+  default:
+    return L"  ";
+  }
 }
 
 // A report without a verdict says no more of its file than an error does.
@@ -39,11 +58,13 @@ bool HasVerdict(const TBatchItem& Item) {
 }
 
 int Rank(const TBatchItem& Item) {
-  if (Item.State == TBatchItem::Reported && HasVerdict(Item))
-    return Item.Detected() > 0 ? 0 : 2;
+  if (Item.State == TBatchItem::Reported && HasVerdict(Item)) {
+    const TReportVerdict Verdict = VerdictOf(Item);
+    return Verdict == TReportVerdict::Detected ? 0 : Verdict == TReportVerdict::Suspicious ? 1 : 3;
+  }
   if (Item.State == TBatchItem::Reported)
-    return 1;
-  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
+    return 2;
+  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 2 : 4;
 }
 
 } // namespace
@@ -85,6 +106,11 @@ std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
   case TBatchItem::Reported:
     if (!HasVerdict(Item))
       return GetMessageText(MVerdictNone);
+    // The word is in the row, so that the filter finds it ("susp").
+    if (Suspicious(Item) > 0)
+      return FormatText(GetMessageText(MResultSuspicious), static_cast<int>(Item.Detected()),
+                        static_cast<int>(Item.Report->GetTally().Engines),
+                        static_cast<int>(Suspicious(Item)));
     return FormatText(L"%d/%d", static_cast<int>(Item.Detected()),
                       static_cast<int>(Item.Report->GetTally().Engines));
   case TBatchItem::NotKnown:
@@ -114,6 +140,8 @@ std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& 
       return Rank(Left) < Rank(Right);
     if (Left.Detected() != Right.Detected())
       return Left.Detected() > Right.Detected();
+    if (Suspicious(Left) != Suspicious(Right))
+      return Suspicious(Left) > Suspicious(Right);
     return LocaleCompareText(Left.Name, Right.Name) < 0;
   });
   return Order;
@@ -130,7 +158,7 @@ void TResultsDialog::Refresh() {
   const long long Available = static_cast<long long>(List()->Width()) - 9;
   NameWidth = std::min<size_t>(NameWidth, static_cast<size_t>(std::max(Available / 2, 1LL)));
 
-  int Detected = 0, Clean = 0, Other = 0;
+  int Detected = 0, SuspiciousFiles = 0, Clean = 0, Other = 0;
   TListbox& Rows = *List();
   Rows.BeginUpdate();
   try {
@@ -138,20 +166,32 @@ void TResultsDialog::Refresh() {
     for (const size_t Index : FOrder) {
       const TBatchItem& Item = (*Items)[Index];
       Rows.Items().Add(Mark(Item) + Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
-      if (Item.State != TBatchItem::Reported || !HasVerdict(Item))
-        ++Other;
-      else if (Item.Detected() > 0)
+      switch (VerdictOf(Item)) {
+      case TReportVerdict::Detected:
         ++Detected;
-      else
+        break;
+      case TReportVerdict::Suspicious:
+        ++SuspiciousFiles;
+        break;
+      case TReportVerdict::Clean:
         ++Clean;
+        break;
+      default:
+        ++Other;
+        break;
+      }
     }
   } catch (...) {
     Rows.EndUpdate();
     throw;
   }
   Rows.EndUpdate();
-  FSummaryLabel->SetText(FormatText(GetMessageText(MResultsSummary),
-                                    static_cast<int>(Items->size()), Detected, Clean, Other));
+  const int Files = static_cast<int>(Items->size());
+  FSummaryLabel->SetText(
+      SuspiciousFiles > 0
+          ? FormatText(GetMessageText(MResultsSummarySuspicious), Files, Detected, SuspiciousFiles,
+                       Clean, Other)
+          : FormatText(GetMessageText(MResultsSummary), Files, Detected, Clean, Other));
 }
 
 TBatchItem* TResultsDialog::ChosenItem() const {
