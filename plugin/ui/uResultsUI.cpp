@@ -10,6 +10,7 @@
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/ui/uDisplayText.h"
@@ -31,10 +32,28 @@ std::wstring Padded(const std::wstring& Text, size_t Width) {
   return Result;
 }
 
-// Files with detections are marked as the report marks its detections: the host's list gives a
-// row no colour of its own.
+// What the file's report says of it as a whole; no verdict without a report.
+TReportVerdict VerdictOf(const TBatchItem& Item) {
+  if (Item.State != TBatchItem::Reported || !Item.Report)
+    return TReportVerdict::NoVerdict;
+  return ReportVerdictOf(Item.Report->GetTally());
+}
+
+int32_t Suspicious(const TBatchItem& Item) {
+  return Item.Report ? Item.Report->GetTally().Suspicious : 0;
+}
+
+// Files are marked as the report marks its rows (detections "!", suspicious verdicts "?"): the
+// host's list gives a row no colour of its own.
 std::wstring Mark(const TBatchItem& Item) {
-  return Item.State == TBatchItem::Reported && Item.Detected() > 0 ? L"! " : L"  ";
+  switch (VerdictOf(Item)) {
+  case TReportVerdict::Detected:
+    return L"! ";
+  case TReportVerdict::Suspicious:
+    return L"? ";
+  default:
+    return L"  ";
+  }
 }
 
 // A report without a verdict says no more of its file than an error does.
@@ -43,11 +62,13 @@ bool HasVerdict(const TBatchItem& Item) {
 }
 
 int Rank(const TBatchItem& Item) {
-  if (Item.State == TBatchItem::Reported && HasVerdict(Item))
-    return Item.Detected() > 0 ? 0 : 2;
+  if (Item.State == TBatchItem::Reported && HasVerdict(Item)) {
+    const TReportVerdict Verdict = VerdictOf(Item);
+    return Verdict == TReportVerdict::Detected ? 0 : Verdict == TReportVerdict::Suspicious ? 1 : 3;
+  }
   if (Item.State == TBatchItem::Reported)
-    return 1;
-  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
+    return 2;
+  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 2 : 4;
 }
 
 // A row of the list. A name (or an error naming it) may hold what would change how the row
@@ -93,6 +114,11 @@ std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
   case TBatchItem::Reported:
     if (!HasVerdict(Item))
       return GetMessageText(MVerdictNone);
+    // The word is in the row, so that the filter finds it ("susp").
+    if (Suspicious(Item) > 0)
+      return FormatText(GetMessageText(MResultSuspicious), static_cast<int>(Item.Detected()),
+                        static_cast<int>(Item.Report->GetTally().Engines),
+                        static_cast<int>(Suspicious(Item)));
     return FormatText(L"%d/%d", static_cast<int>(Item.Detected()),
                       static_cast<int>(Item.Report->GetTally().Engines));
   case TBatchItem::NotKnown:
@@ -122,6 +148,8 @@ std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& 
       return Rank(Left) < Rank(Right);
     if (Left.Detected() != Right.Detected())
       return Left.Detected() > Right.Detected();
+    if (Suspicious(Left) != Suspicious(Right))
+      return Suspicious(Left) > Suspicious(Right);
     return LocaleCompareText(Left.Name, Right.Name) < 0;
   });
   return Order;
@@ -150,7 +178,7 @@ void TResultsDialog::Refresh() {
   // closed must not show rows the user has filtered out.
   const std::wstring Filter = SearchEdit()->Text();
   int64_t CurrentRow = -1;
-  int Detected = 0, Clean = 0, Other = 0;
+  int Detected = 0, SuspiciousFiles = 0, Clean = 0, Other = 0;
   TListbox& Rows = *List();
   Rows.BeginUpdate();
   try {
@@ -168,12 +196,20 @@ void TResultsDialog::Refresh() {
         CurrentRow = static_cast<int64_t>(Row);
         Shown.SetFlag(LIF_SELECTED, true);
       }
-      if (Item.State != TBatchItem::Reported || !HasVerdict(Item))
-        ++Other;
-      else if (Item.Detected() > 0)
+      switch (VerdictOf(Item)) {
+      case TReportVerdict::Detected:
         ++Detected;
-      else
+        break;
+      case TReportVerdict::Suspicious:
+        ++SuspiciousFiles;
+        break;
+      case TReportVerdict::Clean:
         ++Clean;
+        break;
+      default:
+        ++Other;
+        break;
+      }
     }
   } catch (...) {
     Rows.EndUpdate();
@@ -184,8 +220,12 @@ void TResultsDialog::Refresh() {
   FSavedItemIndex = static_cast<int32_t>(CurrentRow);
   if (Active() && CurrentRow >= 0 && CurrentRow != Rows.ItemIndex())
     Rows.SetItemIndex(CurrentRow);
-  FSummaryLabel->SetText(FormatText(GetMessageText(MResultsSummary),
-                                    static_cast<int>(Items->size()), Detected, Clean, Other));
+  const int Files = static_cast<int>(Items->size());
+  FSummaryLabel->SetText(
+      SuspiciousFiles > 0
+          ? FormatText(GetMessageText(MResultsSummarySuspicious), Files, Detected, SuspiciousFiles,
+                       Clean, Other)
+          : FormatText(GetMessageText(MResultsSummary), Files, Detected, Clean, Other));
 }
 
 bool TResultsDialog::Execute() {

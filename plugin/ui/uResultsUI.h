@@ -34,7 +34,8 @@ public:
 
   // The status column of a file: its ratio, or what became of it.
   static std::wstring StatusText(const TBatchItem& Item);
-  // Files with detections first (most first), then the others; by name within each.
+  // Files with detections first (most first), then suspicious ones, then the others; by name
+  // within each.
   static std::vector<size_t> DisplayOrder(const std::vector<TBatchItem>& Items);
 
 protected:

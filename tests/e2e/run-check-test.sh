@@ -124,6 +124,24 @@ for profile in "$V3" "$QUICK"; do
   left_over "$what"
 done
 
+# Suspicious verdicts are counted apart (v3): a file four engines find malicious and three
+# suspicious is "detected by 4"; one only suspicious verdicts flag is neither detected nor clean,
+# and ends with status 1 as a detection does.
+printf 'A file four engines find malicious and three suspicious.\n' >mixed.txt
+printf 'A file only three engines find suspicious.\n' >odd.txt
+run "$V3" mixed.txt
+expect "some suspicious: exit status" 1 "$STATUS"
+expect "some suspicious: verdict" "mixed.txt: detected by 4 of 76 engines" "$(tail -n 1 <<<"$OUT")"
+expect "some suspicious: rows" 3 "$(grep -c '^? ' <<<"$OUT")"
+run "$V3" odd.txt
+expect "only suspicious: exit status" 1 "$STATUS"
+expect "only suspicious: verdict" "odd.txt: suspicious to 3 of 76 engines" "$(tail -n 1 <<<"$OUT")"
+run "$V3" --json mixed.txt odd.txt
+expect "suspicious: json" '"detected" 4 3 76
+"suspicious" 0 3 76' \
+  "$(jq -r '.files[] | "\(.verdict | tojson) \(.detected) \(.suspicious) \(.engines)"' <<<"$OUT")"
+left_over "suspicious"
+
 # Errors: the service's failure, and files that cannot be checked; each has its verdict line.
 run "$FAULTY" sample.com
 expect "service error: exit status" 2 "$STATUS"
