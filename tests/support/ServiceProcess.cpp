@@ -112,6 +112,10 @@ std::string ServiceProcess::BaseUrl() const {
   return "https://127.0.0.1:" + std::to_string(FPort);
 }
 
+std::string ServiceProcess::UrlAt(const std::string& Host) const {
+  return "https://" + Host + ":" + std::to_string(FPort);
+}
+
 std::vector<std::string> ServiceProcess::Captured(const char* Kind) const {
   std::vector<std::filesystem::path> files;
   std::error_code error;

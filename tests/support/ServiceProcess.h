@@ -36,6 +36,10 @@ public:
   int Port() const { return FPort; }
   // "https://127.0.0.1:PORT", without a trailing slash.
   std::string BaseUrl() const;
+  // "https://HOST:PORT": the service reached by another name, e.g. one under .localhost (libcurl
+  // takes those to the loopback address; the certificate names www.vt.localhost and
+  // bigfiles.vt.localhost).
+  std::string UrlAt(const std::string& Host) const;
   // The CA certificate (PEM) that signed the service's certificate.
   std::filesystem::path CaFile() const { return FDir.Path() / "tls" / "ca.pem"; }
   // The folder the requests are written to (Capture::On), as 0001.req, 0002.req, ...
