@@ -20,7 +20,8 @@
 class TCheckContext;
 class TCheckHost;
 class TFileData;
-struct TBatchItem;
+struct TFileCheck;
+using TBatchItem = TFileCheck;
 class TReportDialog;
 
 class TPlugin : public TFarPlugin {
