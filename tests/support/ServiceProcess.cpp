@@ -159,7 +159,7 @@ int ServiceProcess::Stop() {
   if (FPid <= 0)
     return -1;
   const int status = EndProcess();
-  // The service's complaints (an unknown fault name, say) belong with the test's output.
+  // The service's log of requests and its complaints belong with the test's output.
   const std::string errors = ReadAll(ErrorLog());
   if (!errors.empty())
     std::cerr << errors << std::flush;
