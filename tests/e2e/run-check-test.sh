@@ -334,6 +334,7 @@ head -c 3003 /dev/urandom >four.bin
 head -c 3004 /dev/urandom >five.bin
 VT_CHECK_KEYS="a" run "$PACED" --progress four.bin five.bin
 expect "not paced: exit status" 0 "$STATUS"
+((STATUS == 0)) || fail "not paced: stdout $OUT, stderr $ERR"
 ! grep -q 'Next request allowed' <<<"$ERR" || fail "not paced: a request was held: $ERR"
 PACED_SETTINGS="$(cat "$PACED/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")"
 expect "not paced: the answer kept" 0 "$(jq '.values.UploadPolicy.qword' <<<"$PACED_SETTINGS")"
