@@ -371,7 +371,8 @@ left_over "live without a key"
 for how in TERM HUP HUP2; do
   VT_CHECK_PROFILE="$SLOW" setsid "$RUN_CHECK" check unknown.bin >/dev/null 2>&1 </dev/null &
   pid=$!
-  for ((i = 0; i < 100; i++)); do
+  # As long as starting the service and the host takes on a loaded machine.
+  while kill -0 "$pid" 2>/dev/null; do
     compgen -G "$TMPDIR/farhost-*" >/dev/null && break
     sleep 0.1
   done
@@ -392,6 +393,28 @@ for how in TERM HUP HUP2; do
   pgrep -g "$pid" >/dev/null && fail "$how: still running: $(pgrep -a -g "$pid")"
   left_over "$how"
 done
+
+# The stand-in service keeps no limit: a profile that would pace at a public key's rate (none
+# stored: the plugin's 4 a minute) is not paced unless --rate says so. What the host saves during
+# the run (the upload question answered "Always upload") stays in the profile, still without a
+# rate of its own.
+PACED="$WORK/profiles/paced"
+mkdir -p "$PACED/PluginsData"
+cat >"$PACED/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
+{ "keys": {}, "values": { "ApiKey": { "string": "stand-in-demo-key" },
+  "UploadPolicy": { "qword": 1 }, "InitialScanTime": { "qword": 0 },
+  "DelayBetweenReportChecks": { "qword": 0 } } }
+JSON
+head -c 3003 /dev/urandom >four.bin
+head -c 3004 /dev/urandom >five.bin
+VT_CHECK_KEYS="a" run "$PACED" --progress four.bin five.bin
+expect "not paced: exit status" 0 "$STATUS"
+((STATUS == 0)) || fail "not paced: stdout $OUT, stderr $ERR"
+! grep -q 'Next request allowed' <<<"$ERR" || fail "not paced: a request was held: $ERR"
+PACED_SETTINGS="$(cat "$PACED/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")"
+expect "not paced: the answer kept" 0 "$(jq '.values.UploadPolicy.qword' <<<"$PACED_SETTINGS")"
+expect "not paced: no rate stored" null "$(jq -c '.values.RequestsPerMinute' <<<"$PACED_SETTINGS")"
+left_over "not paced"
 
 ((FAILED == 0)) || exit 1
 echo PASSED
