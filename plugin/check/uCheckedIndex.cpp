@@ -75,6 +75,11 @@ bool DecodeText(std::string_view Bytes, std::wstring& Out) {
   return TryUtf8ToWide(Bytes, Out);
 }
 
+// Control characters (and the C1 ones) would move the cursor or end a cell's text.
+bool IsControl(wchar_t C) {
+  return C < 0x20 || (C >= 0x7F && C < 0xA0);
+}
+
 bool NewerFirst(const TCheckedEntry& A, const TCheckedEntry& B) {
   return A.CheckedAt > B.CheckedAt;
 }
@@ -139,7 +144,8 @@ bool TCheckedIndex::Decode(std::string_view Bytes, std::int64_t Now,
     std::memcpy(Entry.Digest.data(), Digest.data(), Digest.size());
     Entry.Kind = static_cast<TCheckedEntry::TKind>(Kind);
     // What another program wrote there is shown only as this one would have written it.
-    if (Entry.Label.size() > LabelMax || SafeLabel(Entry.Label) != Entry.Label) {
+    if (Entry.Label.size() > LabelMax ||
+        std::any_of(Entry.Label.begin(), Entry.Label.end(), IsControl)) {
       Entries.clear();
       return false;
     }
@@ -157,8 +163,7 @@ std::wstring TCheckedIndex::SafeLabel(std::wstring_view Text) {
   for (wchar_t C : Text) {
     if (Out.size() == LabelMax)
       break;
-    // Control characters (and the C1 ones) would move the cursor or end the cell's text.
-    if (C < 0x20 || (C >= 0x7F && C < 0xA0))
+    if (IsControl(C))
       continue;
     Out.push_back(C);
   }
@@ -189,12 +194,13 @@ void TCheckedIndex::Adopt(std::vector<TCheckedEntry> Entries) {
   FKeys.reserve(FEntries.size()); // no reallocation: the map holds views of the keys
   FByKey.reserve(FEntries.size());
   for (std::size_t i = 0; i < FEntries.size(); ++i) {
-    std::wstring Key = PathKey(FEntries[i].Path);
-    std::wstring_view View = FEntries[i].Path;
-    if (Key != FEntries[i].Path) {
-      FKeys.push_back(std::move(Key));
-      View = FKeys.back();
-    }
+#ifdef _WIN32
+    FKeys.push_back(PathKey(FEntries[i].Path));
+    const std::wstring_view View = FKeys.back();
+#else
+    // Linux names are their own keys: no copy of 100,000 paths.
+    const std::wstring_view View = FEntries[i].Path;
+#endif
     FByKey.insert_or_assign(View, i);
   }
 }
