@@ -1,6 +1,7 @@
 // TPlugin: identity, menus and standard texts; the open and configure requests.
 #include "plugin/uPlugin.h"
 
+#include "plugin/check/uCheckedIndex.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPluginGuids.h"

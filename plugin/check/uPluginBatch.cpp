@@ -99,7 +99,9 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
     Run.Run();
   }
   ShowResults(Run.Items());
+  const std::size_t First = Outcomes.Items().size();
   AddRunOutcomes(Run.Items());
+  RecordChecked(First);
   return true;
 }
 

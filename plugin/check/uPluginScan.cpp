@@ -243,6 +243,7 @@ TFileCheckScope::~TFileCheckScope() {
   FPlugin.FCheck = nullptr;
   FPlugin.FCheckEnded = false;
   FPlugin.Outcomes.Add(std::move(FOutcome));
+  FPlugin.RecordChecked(FPlugin.Outcomes.Items().size() - 1);
 }
 
 void TFileCheckScope::Reported(std::shared_ptr<IVirusTotalReport> Report) {

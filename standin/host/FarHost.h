@@ -54,6 +54,9 @@ struct HostOptions {
   // Items of the panel selected before the plugin is called (Insert in the real host).
   std::vector<std::wstring> PanelSelected;
   PanelMode PanelKind = PanelMode::File;
+  // The panel's column types ("N,<VT>,S"): content columns ("<Name>") are asked of the plugin
+  // when the panel is drawn with them (ShowPanelColumns).
+  std::wstring ColumnTypes;
   // Progress boxes also as a line on stderr (ProgressLine.h).
   bool ProgressOnStderr = false;
 };
@@ -102,6 +105,10 @@ public:
   // text as typed on the command line, prefix included ("vt:file.txt").
   HANDLE OpenCommandLine(const std::wstring& text);
   HANDLE OpenFromMacro(const std::vector<MacroArg>& args);
+  // The panel drawn in the column types of the options, its folder read anew: the content
+  // columns asked of the plugin as the host asks them (HostColumns.cpp), one transcript line
+  // per item. Nothing without column types.
+  void ShowPanelColumns();
   // Closes the editor windows the plugin left open (deleting files as asked) and calls ExitFARW.
   void Finish();
 
