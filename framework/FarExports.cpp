@@ -2,6 +2,8 @@
 #include "framework/FarExports.h"
 
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 #include "framework/FarGuard.h"
 #include "framework/FarPlugin.h"
@@ -68,5 +70,40 @@ VT_FAR_EXPORT intptr_t WINAPI ProcessSynchroEventW(const ProcessSynchroEventInfo
     if (Info != nullptr && Info->Event == SE_COMMONSYNCHRO)
       TFarSynchro::Deliver(Info->Param);
     return 0;
+  });
+}
+
+VT_FAR_EXPORT intptr_t WINAPI GetContentFieldsW(const GetContentFieldsInfo* Info) {
+  return FarGuard(L"GetContentFieldsW", [&]() -> intptr_t {
+    if (Info == nullptr || Info->Names == nullptr)
+      return 0;
+    std::vector<std::wstring_view> Names;
+    for (size_t i = 0; i < Info->Count; ++i)
+      Names.emplace_back(Info->Names[i] ? Info->Names[i] : L"");
+    return TFarPlugin::Plugin().ContentFields(Names) ? 1 : 0;
+  });
+}
+
+VT_FAR_EXPORT intptr_t WINAPI GetContentDataW(GetContentDataInfo* Info) {
+  return FarGuard(L"GetContentDataW", [&]() -> intptr_t {
+    if (Info == nullptr || Info->FilePath == nullptr || Info->Names == nullptr ||
+        Info->Values == nullptr)
+      return 0;
+    std::vector<std::wstring_view> Names;
+    for (size_t i = 0; i < Info->Count; ++i)
+      Names.emplace_back(Info->Names[i] ? Info->Names[i] : L"");
+    // The host frees only after a nonzero answer: values set on a zero one would leak.
+    if (TFarPlugin::Plugin().ContentData(Info->FilePath, Names, Info->Values))
+      return 1;
+    for (size_t i = 0; i < Info->Count; ++i)
+      Info->Values[i] = nullptr;
+    return 0;
+  });
+}
+
+VT_FAR_EXPORT void WINAPI FreeContentDataW(const GetContentDataInfo* Info) {
+  FarGuard(L"FreeContentDataW", [&] {
+    if (Info != nullptr && Info->Values != nullptr)
+      TFarPlugin::FreeContentData(Info->Values, Info->Count);
   });
 }

@@ -17,3 +17,7 @@ VT_FAR_EXPORT intptr_t WINAPI ConfigureW(const ConfigureInfo* Info);
 VT_FAR_EXPORT void WINAPI ExitFARW(const ExitInfo* Info);
 // The host's main thread running what a worker posted with ACTL_SYNCHRO (FarSynchro.h).
 VT_FAR_EXPORT intptr_t WINAPI ProcessSynchroEventW(const ProcessSynchroEventInfo* Info);
+// Content columns ("<VT>" in a panel mode): the names served, one item's values, their release.
+VT_FAR_EXPORT intptr_t WINAPI GetContentFieldsW(const GetContentFieldsInfo* Info);
+VT_FAR_EXPORT intptr_t WINAPI GetContentDataW(GetContentDataInfo* Info);
+VT_FAR_EXPORT void WINAPI FreeContentDataW(const GetContentDataInfo* Info);

@@ -109,3 +109,9 @@ std::vector<std::unique_ptr<TFarPanel::TItem>> TFarPanel::LoadSelectedItems() co
         std::make_unique<TItem>(*this, static_cast<int>(I), FCTL_GETSELECTEDPANELITEM));
   return Selected;
 }
+
+void TFarPanel::Update(bool Active, bool KeepSelection) {
+  const HANDLE Panel = Active ? PANEL_ACTIVE : PANEL_PASSIVE;
+  StartupInfo().PanelControl(Panel, FCTL_UPDATEPANEL, KeepSelection ? 1 : 0, nullptr);
+  StartupInfo().PanelControl(Panel, FCTL_REDRAWPANEL, 0, nullptr);
+}

@@ -91,6 +91,10 @@ public:
   const GUID& DirectoryPluginId() const { return FDirectoryPluginId; }
   const std::wstring& DirectoryFile() const { return FDirectoryFile; }
 
+  // Has the host read the panel's folder again (its content columns asked anew) and redrawn it:
+  // KeepSelection keeps what the user selected. A host without the panel does nothing.
+  static void Update(bool Active, bool KeepSelection);
+
 private:
   void LoadDirectory();
 

@@ -97,6 +97,23 @@ bool TFarPlugin::Configure(const GUID*) {
 
 void TFarPlugin::WriteLog(const std::wstring&) {}
 
+bool TFarPlugin::ContentFields(const std::vector<std::wstring_view>&) {
+  return false;
+}
+
+bool TFarPlugin::ContentData(const wchar_t*, const std::vector<std::wstring_view>&,
+                             const wchar_t**) {
+  return false;
+}
+
+void TFarPlugin::FreeContentData(const wchar_t** Values, size_t Count) noexcept {
+  for (size_t i = 0; i < Count; ++i) {
+    wchar_t* Value = const_cast<wchar_t*>(Values[i]);
+    FreeHostString(Value);
+    Values[i] = nullptr;
+  }
+}
+
 std::wstring TFarPlugin::GetStandardMessage(TFarStandardMessage Kind) {
   switch (Kind) {
   case fsmTitle: {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/FarModule.h"
@@ -37,6 +38,16 @@ public:
   // The help topic F1 opens in a box that names none (Message without a topic); none by default.
   const wchar_t* DefaultHelpTopic() override;
   virtual VersionInfo GetPluginVersion();
+
+  // Content columns: whether the plugin serves any of the column names the host asks about, and
+  // one item's values (Path as the host gives it, "\\?\" first). ContentData sets a
+  // HostString in Values[i] for each name it serves and gives true when it set any; it is
+  // called for every item drawn, on the main thread, so it answers from memory.
+  virtual bool ContentFields(const std::vector<std::wstring_view>& Names);
+  virtual bool ContentData(const wchar_t* Path, const std::vector<std::wstring_view>& Names,
+                           const wchar_t** Values);
+  // Frees what ContentData set.
+  static void FreeContentData(const wchar_t** Values, size_t Count) noexcept;
 
   // The registered plugin object; raises EFarPluginError when none is registered.
   static TFarPlugin& Plugin();

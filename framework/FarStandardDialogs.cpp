@@ -171,8 +171,13 @@ void TSearchDialog::SetSize(int32_t Width, int32_t Height) {
 
 bool TSearchDialog::DoInitDialog(intptr_t Param1, void* Param2, intptr_t& Result) {
   TOkCancelDialog::DoInitDialog(Param1, Param2, Result);
-  FList->SetItemIndex(FSavedItemIndex);
-  ApplyFilter(std::wstring());
+  // A dialog shown again keeps what its search line holds: the rows it shows must agree. The
+  // cursor goes on after the filter, as hiding the current row would move it.
+  ApplyFilter(FSearchEdit->Text());
+  const TListItems& Items = FList->Items();
+  if (FSavedItemIndex < 0 ||
+      (FSavedItemIndex < Items.Count() && Items.GetItem(FSavedItemIndex).Visible()))
+    FList->SetItemIndex(FSavedItemIndex);
   SelectionChanged(FList->ItemIndex());
   return true;
 }

@@ -23,6 +23,11 @@ struct TFileEntry {
 // file nor a directory (device, socket, pipe) as a special entry.
 bool FindFileEntry(const std::wstring& path, TFileEntry& entry);
 
+// A regular file's size and last-write time (100-ns ticks since 1601-01-01 UTC, the unit the
+// host's panels carry), read from its directory entry without opening it. False for anything
+// but a regular file, and for a path that names nothing.
+bool FileStamp(const std::wstring& path, std::uint64_t& size, std::uint64_t& writeTime);
+
 // A file opened for reading; other programs may read it but (where the system allows it) not
 // write it. Failures raise EOSError naming the file and giving the system's reason.
 class TSharedReadFile final : public IByteStream {

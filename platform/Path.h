@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/Text.h"
+#ifdef _WIN32
+#include "platform/Locale.h"
+#endif
 
 #ifdef _WIN32
 inline constexpr wchar_t PathDelimiter = L'\\';
@@ -49,5 +52,26 @@ inline std::filesystem::path PathFromText(const std::wstring& Text) {
   return std::filesystem::path(Text);
 #else
   return std::filesystem::path(WideToUtf8(Text));
+#endif
+}
+
+// A path the host gives in its long form ("\\?\C:\dir\f", "\\?\UNC\srv\share\f") as the
+// plugin names files ("C:\dir\f", "\\srv\share\f"); any other text as it is.
+inline std::wstring HostFilePath(std::wstring_view Path) {
+  constexpr std::wstring_view Long = L"\\\\?\\", LongUnc = L"\\\\?\\UNC\\";
+  if (Path.substr(0, LongUnc.size()) == LongUnc)
+    return L"\\\\" + std::wstring(Path.substr(LongUnc.size()));
+  if (Path.substr(0, Long.size()) == Long)
+    return std::wstring(Path.substr(Long.size()));
+  return std::wstring(Path);
+}
+
+// The form two paths of one file share, for looking one up by the other: Windows names ignore
+// case, Linux names do not.
+inline std::wstring PathKey(std::wstring_view Path) {
+#ifdef _WIN32
+  return LocaleUpperCase(std::wstring(Path));
+#else
+  return std::wstring(Path);
 #endif
 }

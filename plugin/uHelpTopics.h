@@ -7,7 +7,8 @@ inline constexpr const wchar_t* HelpConfig = L"Config";
 inline constexpr const wchar_t* HelpUpload = L"Upload";
 inline constexpr const wchar_t* HelpApiKey = L"ApiKey";
 inline constexpr const wchar_t* HelpMessages = L"Messages";
+inline constexpr const wchar_t* HelpResults = L"Results";
 
 // Every topic above, for the check that both help files have them.
-inline constexpr const wchar_t* HelpTopicsUsed[] = {HelpContents, HelpReport, HelpConfig,
-                                                    HelpUpload,   HelpApiKey, HelpMessages};
+inline constexpr const wchar_t* HelpTopicsUsed[] = {
+    HelpContents, HelpReport, HelpConfig, HelpUpload, HelpApiKey, HelpMessages, HelpResults};

@@ -22,7 +22,7 @@ enum TMessage : int {
   MAbortQuestion = 17,
   MSearch = 18, // report dialog
   MSummaryInitial = 19,
-  MSummary = 20,    // %d detected, %d undetected, %d engines, %s scan date
+  MSummary = 20,    // the summary's first part: %d engines that found the file malicious
   MReserved21 = 21, // not used; the number stays reserved
   MNoScanDate = 22,
   MReportFileName = 23, // report text
@@ -144,12 +144,26 @@ enum TMessage : int {
   MAnswerServiceSaid = 138, // %d the HTTP status, %s the service's own message
   MAnswerStatus = 139,      // %d an HTTP status the interface does not list
   MAnswerRedirectedTo = 140, // %d the HTTP status of a redirection, %s the address it named
+  // A setting kept in the store only (no dialog row): its name, as the help gives it.
+  MOptConfirmFolderFiles = 141,
+  // Suspicious verdicts counted and shown apart from the detections. The report dialog's summary
+  // is made of parts (MSummary first), joined with ", ".
+  MSummarySuspicious = 142,        // %d engines with a suspicious verdict
+  MSummaryClean = 143,             // %d clean engines
+  MSummaryNoVerdictCount = 144,    // %d engines without a verdict
+  MSummaryEngines = 145,           // %d engines in all
+  MSummaryScanned = 146,           // %s the scan date
+  MVerdictSuspicious = 147,        // report rows: a suspicious verdict the engine did not name
+  MReportVerdicts = 148,           // the text report: the label of the summary's counts
+  MReportSuspiciousRows = 149,     // the text report: the heading of the suspicious engines
+  MResultSuspicious = 150,         // results: %d/%d the ratio, %d suspicious engines
+  MResultsSummarySuspicious = 151, // files, detected, suspicious, clean, other
   // Settings and stores keep what they should
-  MAnswerTooManyEngines = 141, // %d the most engines an answer may name
-  MSettingsNotSaved = 142,     // a failed save of the options; %s the settings not saved
-  MSettingsNotSavedHint = 143, // ... what the user can do
-  MSizeZero = 144,             // size limit text: 0
-  MSizeBeyondService = 145,    // size limit text: above the service's largest; %s that size
+  MAnswerTooManyEngines = 152, // %d the most engines an answer may name
+  MSettingsNotSaved = 153,     // a failed save of the options; %s the settings not saved
+  MSettingsNotSavedHint = 154, // ... what the user can do
+  MSizeZero = 155,             // size limit text: 0
+  MSizeBeyondService = 156,    // size limit text: above the service's largest; %s that size
 };
 
-inline constexpr int MessageCount = 146;
+inline constexpr int MessageCount = 157;

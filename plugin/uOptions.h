@@ -61,6 +61,7 @@ public:
   void SetCacheHours(int32_t Value) { SetNumber(sCacheHours, Value); }
   int32_t GetMaxWaitMinutes() const noexcept { return Number(sMaxWaitMinutes); }
   void SetMaxWaitMinutes(int32_t Value) { SetNumber(sMaxWaitMinutes, Value); }
+  int32_t GetConfirmFolderFiles() const noexcept { return Number(sConfirmFolderFiles); }
 
   // The size limit in bytes. A malformed text is reported in a warning box (with the position
   // of the offending character) every time it is evaluated, and 32 MiB is used instead.

@@ -2,6 +2,7 @@
 #include "plugin/uPlugin.h"
 
 #include "platform/Path.h"
+#include "plugin/check/uCheckedIndex.h"
 #include "plugin/check/uReportStore.h"
 #include "plugin/check/uStaleFiles.h"
 #include "plugin/uHelpTopics.h"

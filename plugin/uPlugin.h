@@ -18,9 +18,11 @@
 #include "plugin/uOptions.h"
 
 class TCheckContext;
+class TCheckedIndex;
 class TCheckHost;
 class TFileData;
-struct TBatchItem;
+struct TFileCheck;
+using TBatchItem = TFileCheck;
 class TReportDialog;
 
 class TPlugin : public TFarPlugin {
@@ -140,6 +142,16 @@ public:
   // operation that began the check (TCheckContextScope); made for a step called alone.
   TCheckContext& CheckContext();
 
+  // The panels' verdict columns (uPluginColumns.cpp), served from the index of checked files.
+  bool ContentFields(const std::vector<std::wstring_view>& Names) override;
+  bool ContentData(const wchar_t* Path, const std::vector<std::wstring_view>& Names,
+                   const wchar_t** Values) override;
+  // The index, read from the local profile on first use.
+  TCheckedIndex& CheckedIndex();
+  // Where a check or a run ends: its outcomes from First on go into the index (one write), and
+  // the panels read their folders again so that their columns show them. Never raises.
+  void RecordChecked(std::size_t First) noexcept;
+
   // The clock and the sleep of Wait; tests put their own in place.
   std::function<std::uint64_t()> WaitClock = MonotonicMilliseconds;
   std::function<void(std::uint32_t)> WaitSleep = SleepMilliseconds;
@@ -153,6 +165,7 @@ private:
   std::unique_ptr<TFarProgress> FProgress;
   void EnsureProgress();
   std::unique_ptr<TOptions> FOptions;
+  std::unique_ptr<TCheckedIndex> FCheckedIndex;
   // The outcome being made by the check of one file in progress; none between checks.
   TCheckOutcome* FCheck = nullptr;
   bool FCheckEnded = false;

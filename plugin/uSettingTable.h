@@ -26,6 +26,7 @@ enum TSetting : size_t {
   sUseRescanAPI,
   sApiVersion,
   sUploadPolicy,
+  sConfirmFolderFiles,
   SettingCount
 };
 
@@ -44,6 +45,7 @@ enum class TSettingRow {
   Checkbox,     // a check box alone on its row
   RadiosBeside, // label and the choices' radio buttons on one row
   RadiosBelow,  // label on its row, the radio buttons on the next
+  None,         // kept in the settings store only: for scripts, not worth a line in the dialog
 };
 
 struct TSettingChoice {
@@ -214,6 +216,16 @@ inline constexpr TSettingDef SettingTable[SettingCount] = {
      .Label = MOptUploadPolicy,
      .Row = TSettingRow::RadiosBelow,
      .Note = MOptUploadPrivacy},
+    // More files than this from folders asks before the quota is spent on them; 0 = never asks,
+    // which is how a script that cannot answer the question runs over a large folder.
+    {.Id = sConfirmFolderFiles,
+     .Key = L"ConfirmFolderFiles",
+     .Type = TSettingType::Number,
+     .DefaultNumber = 50,
+     .Low = 0,
+     .High = 1000000,
+     .Label = MOptConfirmFolderFiles,
+     .Row = TSettingRow::None},
 };
 
 // Each row stands at the place its Id names.

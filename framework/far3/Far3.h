@@ -742,6 +742,26 @@ struct ProcessSynchroEventInfo {
   void* Instance;
 };
 
+// Content columns: a panel column type "<Name>" is served by a plugin that exports both
+// GetContentFieldsW and GetContentDataW (far/plugins.cpp, GetContentFields, GetContentData).
+struct GetContentFieldsInfo {
+  size_t StructSize;
+  size_t Count;
+  const wchar_t* const* Names;
+  void* Instance;
+};
+
+// Values has Count slots, all null when the host calls; the plugin sets the ones it serves and
+// owns what it sets until FreeContentDataW, which the host calls only after a nonzero answer.
+struct GetContentDataInfo {
+  size_t StructSize;
+  const wchar_t* FilePath;
+  size_t Count;
+  const wchar_t* const* Names;
+  const wchar_t** Values;
+  void* Instance;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Panel structures
 
@@ -1227,7 +1247,7 @@ struct PluginStartupInfo {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The seven entry points the library exports.
+// The entry points the library exports.
 
 using FARGETGLOBALINFOW = void(WINAPI*)(GlobalInfo* Info);
 using FARSETSTARTUPINFOW = void(WINAPI*)(const PluginStartupInfo* Info);
@@ -1236,6 +1256,10 @@ using FAROPENW = HANDLE(WINAPI*)(const OpenInfo* Info);
 using FARCONFIGUREW = intptr_t(WINAPI*)(const ConfigureInfo* Info);
 using FAREXITFARW = void(WINAPI*)(const ExitInfo* Info);
 using FARPROCESSSYNCHROEVENTW = intptr_t(WINAPI*)(const ProcessSynchroEventInfo* Info);
+// The content columns' three, all optional for the host.
+using FARGETCONTENTFIELDSW = intptr_t(WINAPI*)(const GetContentFieldsInfo* Info);
+using FARGETCONTENTDATAW = intptr_t(WINAPI*)(GetContentDataInfo* Info);
+using FARFREECONTENTDATAW = void(WINAPI*)(const GetContentDataInfo* Info);
 
 #ifdef _WIN64
 #include "framework/far3/Far3Layout.h"

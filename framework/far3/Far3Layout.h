@@ -96,6 +96,16 @@ VT_FAR3_SIZE(ProcessSynchroEventInfo, 32, 8);
 VT_FAR3_AT(ProcessSynchroEventInfo, Event, 8);
 VT_FAR3_AT(ProcessSynchroEventInfo, Param, 16);
 VT_FAR3_AT(ProcessSynchroEventInfo, Instance, 24);
+VT_FAR3_SIZE(GetContentFieldsInfo, 32, 8);
+VT_FAR3_AT(GetContentFieldsInfo, Count, 8);
+VT_FAR3_AT(GetContentFieldsInfo, Names, 16);
+VT_FAR3_AT(GetContentFieldsInfo, Instance, 24);
+VT_FAR3_SIZE(GetContentDataInfo, 48, 8);
+VT_FAR3_AT(GetContentDataInfo, FilePath, 8);
+VT_FAR3_AT(GetContentDataInfo, Count, 16);
+VT_FAR3_AT(GetContentDataInfo, Names, 24);
+VT_FAR3_AT(GetContentDataInfo, Values, 32);
+VT_FAR3_AT(GetContentDataInfo, Instance, 40);
 
 // PluginStartupInfo, every member
 VT_FAR3_SIZE(PluginStartupInfo, 280, 8);

@@ -27,6 +27,19 @@ std::wstring BaseName(const std::wstring& path) {
 
 } // namespace
 
+bool FileStamp(const std::wstring& path, std::uint64_t& size, std::uint64_t& writeTime) {
+  struct stat st {};
+  if (path.empty() || stat(WideToUtf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  constexpr std::int64_t EpochDifference = 11644473600; // seconds from 1601 to 1970
+  const std::int64_t ticks =
+      (static_cast<std::int64_t>(st.st_mtim.tv_sec) + EpochDifference) * 10000000 +
+      st.st_mtim.tv_nsec / 100;
+  size = static_cast<std::uint64_t>(st.st_size);
+  writeTime = ticks < 0 ? 0 : static_cast<std::uint64_t>(ticks);
+  return true;
+}
+
 bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   struct stat st {};
   if (path.empty() || ::stat(WideToUtf8(path).c_str(), &st) != 0)

@@ -44,6 +44,16 @@ bool FindFileEntry(const std::wstring& path, TFileEntry& entry) {
   return true;
 }
 
+bool FileStamp(const std::wstring& path, std::uint64_t& size, std::uint64_t& writeTime) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return false;
+  size = MakeSize(data.nFileSizeHigh, data.nFileSizeLow);
+  writeTime = MakeSize(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 namespace {
 
 struct TFileHandle {

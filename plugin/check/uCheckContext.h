@@ -33,6 +33,8 @@ public:
 class ICheckDecisions {
 public:
   virtual ~ICheckDecisions() = default;
+  // No API key is set: true when the user gave one now.
+  virtual bool ProvideApiKey() = 0;
   // The service refused a request for its rate: true to wait and try again.
   virtual bool WaitOutRefusal() = 0;
   // The report is still queued after Minutes of waiting: true to keep waiting.
@@ -40,6 +42,9 @@ public:
   enum class TUpload { Upload, DontUpload, Always };
   // Count files the service does not know, of Size bytes in all: whether they go up.
   virtual TUpload UploadUnknown(int Count, std::uint64_t Size) = 0;
+  // One file the service does not know, of Size bytes, whether it goes up (Rescan: the service
+  // knows it, and the upload is its rescan).
+  virtual TUpload UploadFile(const std::wstring& FileName, std::uint64_t Size, bool Rescan) = 0;
   // The user's limit on an upload, asked for when a file needs it: a malformed setting is told
   // and the default taken.
   virtual int64_t UploadLimit() = 0;

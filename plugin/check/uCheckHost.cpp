@@ -4,6 +4,7 @@
 #include "framework/FarProgress.h"
 #include "platform/Format.h"
 #include "plugin/check/uSizeText.h"
+#include "plugin/check/uUploadConsent.h"
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/uOptions.h"
@@ -39,10 +40,14 @@ void TCheckHost::Invalidate() {
     Box->Invalidate();
 }
 
+bool TCheckHost::ProvideApiKey() {
+  return AskForApiKey && AskForApiKey();
+}
+
 bool TCheckHost::WaitOutRefusal() {
   return TFarModule::Message(
              {Msg(MTitle), Msg(MThrottled), Msg(MThrottleWait), Msg(MThrottleGiveUp)}, FMSG_WARNING,
-             2) == 0;
+             2, HelpMessages) == 0;
 }
 
 bool TCheckHost::KeepWaiting(int Minutes) {
@@ -65,6 +70,11 @@ ICheckDecisions::TUpload TCheckHost::UploadUnknown(int Count, std::uint64_t Size
     FOptions.Save(false);
   }
   return Answer == 0 ? TUpload::Upload : Answer == 2 ? TUpload::Always : TUpload::DontUpload;
+}
+
+ICheckDecisions::TUpload TCheckHost::UploadFile(const std::wstring& FileName, std::uint64_t Size,
+                                                bool Rescan) {
+  return AskUploadFile(FOptions, FileName, Size, Rescan);
 }
 
 int64_t TCheckHost::UploadLimit() {

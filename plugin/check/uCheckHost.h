@@ -25,13 +25,18 @@ public:
   void Poll() override;
   void Invalidate() override;
 
+  bool ProvideApiKey() override;
   bool WaitOutRefusal() override;
   bool KeepWaiting(int Minutes) override;
   TUpload UploadUnknown(int Count, std::uint64_t Size) override;
+  TUpload UploadFile(const std::wstring& FileName, std::uint64_t Size, bool Rescan) override;
   int64_t UploadLimit() override;
 
   // A context for a check on this thread: the settings as they are now, the plugin's clock.
   std::unique_ptr<TCheckContext> NewContext();
+
+  // Offers the settings to a check without a key: true when a key was entered there.
+  std::function<bool()> AskForApiKey;
 
 private:
   TOptions& FOptions;

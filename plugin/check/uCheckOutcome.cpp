@@ -7,6 +7,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
 
 namespace {
 
@@ -14,10 +15,20 @@ const char* VerdictName(const TCheckOutcome& Outcome) {
   switch (Outcome.Kind) {
   case TCheckOutcome::Reported:
   case TCheckOutcome::NoVerdict: {
-    // A report in which no engine gave a verdict says nothing of the file: never "clean".
-    if (!Outcome.Report || !Outcome.Report->GetTally().HasVerdict())
+    // A report in which no engine gave a verdict says nothing of the file: never "clean"; one
+    // that only suspicious verdicts flag is neither clean nor detected.
+    if (!Outcome.Report)
       return "no verdict";
-    return Outcome.Report->GetTally().Detections() > 0 ? "detected" : "clean";
+    switch (ReportVerdictOf(Outcome.Report->GetTally())) {
+    case TReportVerdict::Detected:
+      return "detected";
+    case TReportVerdict::Suspicious:
+      return "suspicious";
+    case TReportVerdict::Clean:
+      return "clean";
+    default:
+      return "no verdict";
+    }
   }
   case TCheckOutcome::NotKnown:
   case TCheckOutcome::NotUploaded:
@@ -78,6 +89,8 @@ std::string Category(const IVirusTotalReportItem& Item) {
     return WideToUtf8(Named);
   if (IsNoVerdict(Item.GetVerdict()))
     return "no verdict";
+  if (Item.GetVerdict() == TVerdict::Suspicious)
+    return "suspicious";
   return Item.GetDetected() ? "malicious" : "undetected";
 }
 
@@ -115,7 +128,8 @@ nlohmann::json OutcomeJson(const TCheckOutcome& Outcome) {
     }
     File["sha256"] = WideToUtf8(Sha256);
     File["verdict"] = VerdictName(Outcome);
-    File["detected"] = Report.GetTally().Detections();
+    File["detected"] = Report.GetTally().Detected;
+    File["suspicious"] = Report.GetTally().Suspicious;
     File["engines"] = Report.GetTally().Engines;
     File["link"] = WideToUtf8(Outcome.Link);
     if (const double Date = Report.GetScanDate(); Date > 0)

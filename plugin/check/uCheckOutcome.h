@@ -61,11 +61,11 @@ public:
   const std::vector<TCheckOutcome>& Items() const { return FOutcomes; }
 
   // One JSON document, UTF-8: {"files": [...]}, a file's members being "path" or "hash",
-  // "sha256", "verdict" ("detected", "clean", "no verdict", "not known", "nothing to check",
-  // "not found", "stopped", "error", "not checked"; a file over a size limit is an "error" and one
-  // not uploaded "not known", with "reason" naming which) and, with a report, "detected",
-  // "engines", "scan_date", "link" and "results" (each engine's "engine", "version", "category",
-  // "result"); without one, "error": {"message"}.
+  // "sha256", "verdict" ("detected", "suspicious", "clean", "no verdict", "not known", "nothing
+  // to check", "not found", "stopped", "error", "not checked"; a file over a size limit is an
+  // "error" and one not uploaded "not known", with "reason" naming which) and, with a report,
+  // "detected" (malicious verdicts), "suspicious", "engines", "scan_date", "link" and "results"
+  // (each engine's "engine", "version", "category", "result"); without one, "error": {"message"}.
   std::string ToJson() const;
 
 private:

@@ -17,9 +17,6 @@
 
 namespace {
 
-// More files than this from folders is worth a question before the quota is spent on them.
-constexpr size_t ConfirmAbove = 50;
-
 // The files of Folder and of the folders below it, named relative to Base.
 void AddFolderFiles(const std::wstring& Folder, const std::wstring& Shown,
                     std::vector<TBatchItem>& Items) {
@@ -80,7 +77,10 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
     ShowMessage(GetMessageText(MResultNothing));
     return false;
   }
-  if (FromFolders && Items.size() > ConfirmAbove &&
+  // More files than the setting says from folders is worth a question before the quota is spent
+  // on them.
+  const size_t ConfirmAbove = static_cast<size_t>(Options().GetConfirmFolderFiles());
+  if (FromFolders && ConfirmAbove > 0 && Items.size() > ConfirmAbove &&
       Message({GetMessageText(MTitle),
                FormatText(GetMessageText(MBatchConfirmMany), static_cast<int>(Items.size())),
                GetMessageText(MYes), GetMessageText(MNo)},
@@ -99,7 +99,9 @@ bool TPlugin::ScanFiles(const std::vector<std::wstring>& Paths) {
     Run.Run();
   }
   ShowResults(Run.Items());
+  const std::size_t First = Outcomes.Items().size();
   AddRunOutcomes(Run.Items());
+  RecordChecked(First);
   return true;
 }
 
@@ -108,8 +110,12 @@ void TPlugin::ShowResults(std::vector<TBatchItem>& Items) {
   Dialog->Items = &Items;
   while (Dialog->Execute()) {
     TBatchItem* Item = Dialog->ChosenItem();
-    if (!Item || !Item->Report)
+    if (!Item)
       continue;
+    if (!Item->Report) {
+      TResultsDialog::ShowOutcome(*Item);
+      continue;
+    }
     // A report asked for again from its dialog is the file's result from now on.
     auto Shown = ShowReport(Item->Path, Item->Report, nullptr, Item->RememberedAt, false);
     if (Shown != Item->Report) {

@@ -2,12 +2,13 @@
 // that digest, shown as a file's is; with no file there is nothing to upload.
 #include <algorithm>
 
+#include "plugin/check/uCheckHost.h"
 #include "plugin/uMessages.h"
 #include "plugin/uPlugin.h"
 
 bool TPlugin::LookUpHash(const std::wstring& Hash) {
   TFileCheckScope Check(*this, L"", Hash);
-  if (Options().GetApiKey().empty() && !AskForApiKey()) {
+  if (Options().GetApiKey().empty() && !NewCheckHost()->ProvideApiKey()) {
     EndCheck(TCheckOutcome::Stopped, GetMessageText(MNoApiKey));
     return false;
   }

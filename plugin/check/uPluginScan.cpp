@@ -10,8 +10,10 @@
 #include "platform/Text.h"
 #include "plugin/check/uCheckContext.h"
 #include "plugin/check/uCheckHost.h"
+#include "plugin/check/uCheckSteps.h"
 #include "plugin/check/uFileReader.h"
 #include "plugin/check/uServiceErrorText.h"
+#include "plugin/check/uUploadConsent.h"
 #include "plugin/check/uUploadLimits.h"
 #include "plugin/check/uWaitDeadline.h"
 #include "plugin/service/uReportIdentity.h"
@@ -170,7 +172,7 @@ bool TPlugin::ProgressActive() const {
 }
 
 std::unique_ptr<TCheckHost> TPlugin::NewCheckHost() {
-  return std::make_unique<TCheckHost>(
+  auto Host = std::make_unique<TCheckHost>(
       Options(),
       [this](bool Make) {
         if (Make)
@@ -178,6 +180,8 @@ std::unique_ptr<TCheckHost> TPlugin::NewCheckHost() {
         return FProgress.get();
       },
       WaitClock, WaitSleep);
+  Host->AskForApiKey = [this] { return AskForApiKey(); };
+  return Host;
 }
 void TPlugin::ProgressShow(const std::wstring& Msg, const std::wstring& Detail, bool Force) {
   EnsureProgress();
@@ -239,6 +243,7 @@ TFileCheckScope::~TFileCheckScope() {
   FPlugin.FCheck = nullptr;
   FPlugin.FCheckEnded = false;
   FPlugin.Outcomes.Add(std::move(FOutcome));
+  FPlugin.RecordChecked(FPlugin.Outcomes.Items().size() - 1);
 }
 
 void TFileCheckScope::Reported(std::shared_ptr<IVirusTotalReport> Report) {
@@ -261,7 +266,7 @@ bool TPlugin::ScanFile(const std::wstring& FileName) {
   TProgressOwnership Ownership(*this);
   ProgressMessage(GetMessageText(MProgressStart), true);
 
-  if (Options().GetApiKey().empty() && !AskForApiKey()) {
+  if (Options().GetApiKey().empty() && !NewCheckHost()->ProvideApiKey()) {
     EndCheck(TCheckOutcome::Stopped, GetMessageText(MNoApiKey));
     return false;
   }
@@ -360,16 +365,12 @@ std::shared_ptr<IVirusTotalReport> TPlugin::ObtainReport(TFileData& Data, bool S
   // The limit taken when the file was read decided whether its bytes were kept; it is the one
   // in force for the whole request (and a malformed limit text is reported once).
   const int64_t Limit = Data.UploadLimit >= 0 ? Data.UploadLimit : Options().MaxFileSize();
-  const auto Size = static_cast<int64_t>(Data.FileSize);
-  if (Size > Limit) {
-    EndCheck(TCheckOutcome::TooLarge, FormatText(GetMessageText(MFileTooLarge), Limit));
-    ShowError(FormatText(GetMessageText(MFileTooLarge), Limit));
-    return nullptr;
-  }
-  // The service's own limit counts the whole body it receives: refused here, before the upload,
-  // rather than by the service after it.
-  if (!FitsService(Options(), Size)) {
-    ShowServiceTooLarge(*this, Data, Size);
+  TFileCheck File;
+  File.Path = Data.FileName;
+  File.Size = Data.FileSize;
+  if (!WithinLimits(CheckContext().Settings, Limit, File)) {
+    EndCheck(File.FailedAs, File.Error);
+    ShowError(File.Error);
     return nullptr;
   }
   if (!ConfirmUpload(Data, SkipLookup))
@@ -493,6 +494,22 @@ std::shared_ptr<IVirusTotalScan> TPlugin::GetVirusTotalScan(TFileData& Data) {
   return Scan ? Scan : NotFound;
 }
 
+bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
+  const int32_t Policy = Options().GetUploadPolicy();
+  if (Policy == TOptions::upAutomatic)
+    return true;
+  // A value the plugin does not know (a store edited by hand) asks: the file stays private
+  // unless the user says otherwise.
+  if (Policy != TOptions::upNever &&
+      CheckContext().Decisions.UploadFile(Data.FileName, Data.FileSize, Rescan) !=
+          ICheckDecisions::TUpload::DontUpload)
+    return true;
+  const bool Never = Policy == TOptions::upNever;
+  EndCheck(TCheckOutcome::NotUploaded, NotUploadedText(Never));
+  ShowNotUploaded(Data.FileName, Rescan, Never);
+  return false;
+}
+
 void TPlugin::ShowFileChanged(const std::wstring& FileName) {
   EndCheck(TCheckOutcome::Failed, GetMessageText(MFileChanged) + L" " + FileName);
   Message({GetMessageText(MTitle), GetMessageText(MFileChanged), FileName, GetMessageText(MOK)},
@@ -503,9 +520,7 @@ bool TPlugin::HandleServiceError(const std::exception& E) {
   // An Esc pressed while the request failed is no answer to the box that says so.
   TFarProgress::DiscardPendingKeys();
   if (dynamic_cast<const EVirusTotalThrottlingError*>(&E)) {
-    const bool Wait = Message({GetMessageText(MTitle), GetMessageText(MThrottled),
-                               GetMessageText(MThrottleWait), GetMessageText(MThrottleGiveUp)},
-                              FMSG_WARNING, 2, HelpMessages) == 0;
+    const bool Wait = CheckContext().Decisions.WaitOutRefusal();
     if (!Wait)
       EndCheck(TCheckOutcome::Stopped, GetMessageText(MThrottled));
     return Wait;

@@ -1,15 +1,13 @@
-// Consent to uploads: the upload policy, the question before an upload and the box after a refusal.
-#include <algorithm>
-#include <cstdint>
-#include <string>
+// Consent to uploads: the question before an upload and the box after a refusal.
+#include "plugin/check/uUploadConsent.h"
+
 #include <vector>
 
 #include "framework/FarModule.h"
 #include "platform/Format.h"
 #include "plugin/uHelpTopics.h"
-#include "plugin/check/uFileData.h"
 #include "plugin/uMessages.h"
-#include "plugin/uPlugin.h"
+#include "plugin/uOptions.h"
 
 namespace {
 
@@ -21,49 +19,47 @@ void AppendText(std::vector<std::wstring>& Lines, int Number) {
 }
 
 // The first lines of both boxes: what is asked or was refused, and for which file.
-std::vector<std::wstring> FileLines(const TFileData& Data, bool Rescan) {
+std::vector<std::wstring> FileLines(const std::wstring& FileName, bool Rescan) {
   std::vector<std::wstring> Lines{TFarModule::GetMessageText(MTitle)};
   AppendText(Lines, Rescan ? MRescanByUpload : MUploadUnknown);
-  if (!Data.FileName.empty())
-    Lines.push_back(Data.FileName);
+  if (!FileName.empty())
+    Lines.push_back(FileName);
   return Lines;
 }
 
 } // namespace
 
-bool TPlugin::ConfirmUpload(const TFileData& Data, bool Rescan) {
-  const int32_t Policy = Options().GetUploadPolicy();
-  if (Policy == TOptions::upAutomatic)
-    return true;
-  // A value the plugin does not know (a store edited by hand) asks: the file stays private
-  // unless the user says otherwise.
-  if (Policy != TOptions::upNever) {
-    std::vector<std::wstring> Lines = FileLines(Data, Rescan);
-    const auto Size = static_cast<long long>(Data.FileSize);
-    Lines.push_back(FormatText(GetMessageText(MUploadSize), Size));
-    Lines.push_back(L"\x01");
-    AppendText(Lines, MUploadPrivacy);
-    for (int Button : {MUploadYes, MUploadNo, MUploadAlways})
-      Lines.push_back(GetMessageText(Button));
-    switch (Message(Lines, FMSG_WARNING, 3, HelpUpload)) {
-    case 0:
-      return true;
-    case 2:
-      Options().SetUploadPolicy(TOptions::upAutomatic);
-      Options().Save(false);
-      return true;
-    default:
-      break;
-    }
+ICheckDecisions::TUpload AskUploadFile(TOptions& Options, const std::wstring& FileName,
+                                       std::uint64_t Size, bool Rescan) {
+  std::vector<std::wstring> Lines = FileLines(FileName, Rescan);
+  Lines.push_back(
+      FormatText(TFarModule::GetMessageText(MUploadSize), static_cast<long long>(Size)));
+  Lines.push_back(L"\x01");
+  AppendText(Lines, MUploadPrivacy);
+  for (int Button : {MUploadYes, MUploadNo, MUploadAlways})
+    Lines.push_back(TFarModule::GetMessageText(Button));
+  switch (TFarModule::Message(Lines, FMSG_WARNING, 3, HelpUpload)) {
+  case 0:
+    return ICheckDecisions::TUpload::Upload;
+  case 2:
+    Options.SetUploadPolicy(TOptions::upAutomatic);
+    Options.Save(false);
+    return ICheckDecisions::TUpload::Always;
+  default:
+    return ICheckDecisions::TUpload::DontUpload;
   }
-  std::vector<std::wstring> Lines = FileLines(Data, Rescan);
+}
+
+std::wstring NotUploadedText(bool PolicyNever) {
+  return TFarModule::GetMessageText(MNotUploaded) +
+         (PolicyNever ? L" " + TFarModule::GetMessageText(MUploadsOff) : L"");
+}
+
+void ShowNotUploaded(const std::wstring& FileName, bool Rescan, bool PolicyNever) {
+  std::vector<std::wstring> Lines = FileLines(FileName, Rescan);
   AppendText(Lines, MNotUploaded);
-  if (Policy == TOptions::upNever)
+  if (PolicyNever)
     AppendText(Lines, MUploadsOff);
-  EndCheck(TCheckOutcome::NotUploaded,
-           GetMessageText(MNotUploaded) +
-               (Policy == TOptions::upNever ? L" " + GetMessageText(MUploadsOff) : L""));
-  Lines.push_back(GetMessageText(MOK));
-  Message(Lines, FMSG_NONE, 1, HelpUpload);
-  return false;
+  Lines.push_back(TFarModule::GetMessageText(MOK));
+  TFarModule::Message(Lines, FMSG_NONE, 1, HelpUpload);
 }

@@ -30,5 +30,5 @@ void VirusTotalCheckKeyFormValue(const std::wstring& ApiKey);
 
 // Raises EVirusTotalError unless Url has the shape of an upload address: https, printable ASCII
 // without spaces, at most VirusTotalMaxUrlLength long, and no "." or ".." segment in its path.
-// Whose address it is (the service's own origin) is the caller's to check.
+// Whose address it is is VirusTotalUploadAddress's to check (uUploadAddress.h).
 void VirusTotalCheckUploadUrl(const std::string& Url);

@@ -68,6 +68,14 @@ TVerdictTally TallyVerdicts(const IVirusTotalReport& Report) {
   return Tally;
 }
 
+TReportVerdict ReportVerdictOf(const TVerdictTally& Tally) {
+  if (!Tally.HasVerdict())
+    return TReportVerdict::NoVerdict;
+  if (Tally.Detected > 0)
+    return TReportVerdict::Detected;
+  return Tally.Suspicious > 0 ? TReportVerdict::Suspicious : TReportVerdict::Clean;
+}
+
 bool HasEngineVerdict(const IVirusTotalReport& Report) {
   return Report.GetTally().HasVerdict();
 }

@@ -22,6 +22,13 @@ TVerdict VerdictOfV3(const nlohmann::json& Category);
 // it once, when they are read; readers take GetTally.
 TVerdictTally TallyVerdicts(const IVirusTotalReport& Report);
 
+// What a report says of its file as a whole, read from its tally by every view (title, summary,
+// results list, JSON, the verdict line): no verdict when no engine gave one; detected when any
+// engine found it malicious; suspicious when only suspicious verdicts flag it (neither detected
+// nor clean); clean otherwise.
+enum class TReportVerdict : uint8_t { NoVerdict, Detected, Suspicious, Clean };
+TReportVerdict ReportVerdictOf(const TVerdictTally& Tally);
+
 // Whether any engine of the report gave a verdict (GetTally().HasVerdict()). A report without one
 // is "no verdict" everywhere, and it is not remembered.
 bool HasEngineVerdict(const IVirusTotalReport& Report);

@@ -41,10 +41,11 @@ enum class TVerdict : uint8_t {
 inline bool IsNoVerdict(TVerdict Verdict) {
   return Verdict >= TVerdict::Unsupported;
 }
-// What is shown and counted as a detection: a suspicious verdict is one too, as the plugin has
-// always counted it (TVerdictTally::Detections is where that would change).
+// What is shown and counted as a detection: a malicious verdict only. The service's own site
+// counts a suspicious one apart ("4/76 flagged this file as malicious", the suspicious ones
+// listed beside), and so does every view here.
 inline bool IsDetection(TVerdict Verdict) {
-  return Verdict == TVerdict::Detected || Verdict == TVerdict::Suspicious;
+  return Verdict == TVerdict::Detected;
 }
 
 // The verdicts of one report counted (TallyVerdicts, uVerdict.h): made once when the report is
@@ -56,8 +57,9 @@ struct TVerdictTally {
   int32_t NoVerdict = 0;
   int32_t Engines = 0;
 
-  // The detections the plugin shows: suspicious verdicts among them.
-  int32_t Detections() const { return Detected + Suspicious; }
+  // The detections the plugin shows and counts in a ratio: malicious verdicts only, the
+  // suspicious ones being counted apart.
+  int32_t Detections() const { return Detected; }
   // Whether any engine gave a verdict. A report without one (no engines at all, or none that
   // gave a verdict) says nothing about the file: it is not "0 of 0, clean".
   bool HasVerdict() const { return NoVerdict < Engines; }

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "plugin/service/uGUID.h"
 #include "plugin/service/uRequestValues.h"
+#include "plugin/service/uUploadAddress.h"
 #include "plugin/service/uVirusTotalRequest.h"
 
 namespace {
@@ -47,15 +48,6 @@ std::wstring ErrorText(const std::string& Body, const std::wstring& Fallback) {
   return code + L": " + message;
 }
 
-// "https://host:port" of a URL: everything before the path.
-std::string Origin(const std::string& Url) {
-  const size_t scheme = Url.find("://");
-  if (scheme == std::string::npos)
-    return {};
-  const size_t path = Url.find_first_of("/?#", scheme + 3);
-  return Url.substr(0, path);
-}
-
 } // namespace
 
 TVirusTotalMultipart VirusTotalV3Multipart(const std::string& Boundary) {
@@ -81,12 +73,6 @@ TVirusTotalV3::TVirusTotalV3(std::wstring AApiKey, TVirusTotalEndpoint AEndpoint
 
 std::string TVirusTotalV3::ApiUrl(const std::string& Path) const {
   return Endpoint.BaseUrl + "/api/v3" + Path;
-}
-
-bool TVirusTotalV3::IsServiceUrl(const std::string& Url) const {
-  const std::string origin = Origin(Endpoint.BaseUrl);
-  return !origin.empty() && Origin(Url) == origin && Url.size() > origin.size() &&
-         Url[origin.size()] == '/';
 }
 
 std::shared_ptr<IVirusTotalReport> TVirusTotalV3::GetFileReport(const std::wstring& Resource) {
@@ -119,11 +105,8 @@ std::shared_ptr<IVirusTotalScan> TVirusTotalV3::UploadStream(IByteStream& Stream
     const auto data = answer.Json->find("data");
     if (data == answer.Json->end() || !data->is_string())
       throw EVirusTotalError(L"Incorrect response");
-    url = data->get<std::string>();
-    VirusTotalCheckUploadUrl(url);
-    // The key goes with the upload: only to the service itself, and only over TLS.
-    if (!IsServiceUrl(url))
-      throw EVirusTotalError(L"The service named an upload address outside itself");
+    // The key goes with the upload: only to the service's own hosts, and only over TLS.
+    url = VirusTotalUploadAddress(Endpoint.BaseUrl, data->get<std::string>());
   }
   const TAnswer answer =
       Execute("POST", url, std::move(body), "multipart/form-data; boundary=" + boundary);

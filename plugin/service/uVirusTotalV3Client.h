@@ -43,6 +43,4 @@ private:
                   const std::vector<std::string>* ItemsPath = nullptr,
                   IJsonItemSink* Items = nullptr);
   std::string ApiUrl(const std::string& Path) const;
-  // Whether Url is on the service's own origin, the only place the key may go.
-  bool IsServiceUrl(const std::string& Url) const;
 };

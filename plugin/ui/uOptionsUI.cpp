@@ -144,6 +144,8 @@ void TOptionsDialog::CreateControls() {
   // Made in the order Tab visits them: row by row, left to right.
   Rows.clear();
   for (const TSettingDef& Def : SettingTable) {
+    if (Def.Row == TSettingRow::None)
+      continue;
     TRow Row;
     Row.Setting = &Def;
     const std::wstring Label = GetMessageText(Def.Label);
@@ -169,6 +171,8 @@ void TOptionsDialog::CreateControls() {
           Radio->SetFlags(Radio->Flags() | DIF_GROUP);
         Row.Radios.push_back(Radio);
       }
+      break;
+    case TSettingRow::None:
       break;
     }
     if (Def.Button >= 0) {
@@ -208,6 +212,8 @@ int32_t TOptionsDialog::RequiredClientWidth() const {
       break;
     case TSettingRow::RadiosBelow:
       Width = std::max({Width, FaceWidth(*Row.Label), Radios});
+      break;
+    case TSettingRow::None:
       break;
     }
   }
@@ -280,6 +286,8 @@ int32_t TOptionsDialog::Arrange(int32_t Left, int32_t Top, int32_t Width, bool P
     case TSettingRow::RadiosBelow:
       Line({R.Label});
       Line({R.Radios.begin(), R.Radios.end()});
+      break;
+    case TSettingRow::None:
       break;
     }
     if (!R.NoteLabels.empty())

@@ -21,6 +21,7 @@
 #include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
 #include "plugin/ui/uDisplayText.h"
+#include "plugin/ui/uFitText.h"
 
 namespace {
 
@@ -32,9 +33,24 @@ constexpr DWORD ModifierKeys =
     RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED | SHIFT_PRESSED;
 
 // The host's list box gives a row no colour of its own (a list item has flags and a text, and
-// the list's colours are the same for every row), so a detection is marked in the row's text.
+// the list's colours are the same for every row), so a detection is marked in the row's text,
+// and a suspicious verdict with a mark of its own: it is not a detection.
 constexpr wchar_t DetectedMark[] = L"! ";
+constexpr wchar_t SuspiciousMark[] = L"? ";
 constexpr wchar_t PlainMark[] = L"  ";
+
+const wchar_t* MarkOf(TVerdict Verdict) {
+  if (Verdict == TVerdict::Detected)
+    return DetectedMark;
+  return Verdict == TVerdict::Suspicious ? SuspiciousMark : PlainMark;
+}
+
+// Where a verdict's rows stand: detections, then suspicious verdicts, then the rest.
+int VerdictRank(TVerdict Verdict) {
+  if (Verdict == TVerdict::Detected)
+    return 0;
+  return Verdict == TVerdict::Suspicious ? 1 : 2;
+}
 
 constexpr wchar_t FilePageAddress[] = L"https://www.virustotal.com/gui/file/";
 
@@ -42,18 +58,6 @@ constexpr wchar_t FilePageAddress[] = L"https://www.virustotal.com/gui/file/";
 std::wstring NameOfFile(const std::wstring& FileName) {
   const std::wstring Name = PathFileName(FileName);
   return Name.empty() ? FileName : Name;
-}
-
-// Text cut in the middle to at most Width characters, keeping both ends.
-std::wstring CutMiddle(const std::wstring& Text, size_t Width) {
-  static const std::wstring Ellipsis = L"...";
-  if (Text.size() <= Width)
-    return Text;
-  if (Width <= Ellipsis.size())
-    return Text.substr(0, Width);
-  const size_t Kept = Width - Ellipsis.size();
-  const size_t Head = Kept / 2;
-  return Text.substr(0, Head) + Ellipsis + Text.substr(Text.size() - (Kept - Head));
 }
 
 // "%-*.*s" with Width and Width: cut to Width and padded to it. A negative width (before the
@@ -82,7 +86,7 @@ long long WidestCaption(const IVirusTotalReport& Report) {
 void SortReportItems(IVirusTotalReport& Report) {
   struct TEntry {
     IVirusTotalReportItem* Item;
-    bool Detected;
+    int Rank;
     std::string Key;
   };
   const int32_t Count = Report.GetCount();
@@ -90,11 +94,11 @@ void SortReportItems(IVirusTotalReport& Report) {
   Entries.reserve(static_cast<size_t>(Count));
   for (int32_t i = 0; i < Count; ++i) {
     IVirusTotalReportItem* Item = Report.GetItem(i);
-    Entries.push_back({Item, Item->GetDetected(), LocaleSortKey(Item->GetEngine())});
+    Entries.push_back({Item, VerdictRank(Item->GetVerdict()), LocaleSortKey(Item->GetEngine())});
   }
   const auto Before = [](const TEntry& Left, const TEntry& Right) {
-    if (Left.Detected != Right.Detected)
-      return Left.Detected;
+    if (Left.Rank != Right.Rank)
+      return Left.Rank < Right.Rank;
     return Left.Key < Right.Key;
   };
   if (std::is_sorted(Entries.begin(), Entries.end(), Before))
@@ -113,6 +117,7 @@ void SortReportItems(IVirusTotalReport& Report) {
 // once for all the rows of a report.
 struct TVerdictWords {
   std::wstring Detected = TFarModule::GetMessageText(MVerdictDetected);
+  std::wstring Suspicious = TFarModule::GetMessageText(MVerdictSuspicious);
   std::wstring Clean = TFarModule::GetMessageText(MVerdictClean);
   std::wstring None = TFarModule::GetMessageText(MVerdictNone);
 };
@@ -136,6 +141,13 @@ void AppendCaption(std::wstring& Out, const IVirusTotalReportItem& Item) {
   }
 }
 
+// The word of a verdict the engine did not name.
+const std::wstring& VerdictWord(TVerdict Verdict, const TVerdictWords& Words) {
+  if (Verdict == TVerdict::Detected)
+    return Words.Detected;
+  return Verdict == TVerdict::Suspicious ? Words.Suspicious : Words.Clean;
+}
+
 void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
                    const TVerdictWords& Words) {
   if (IsNoVerdict(Item.GetVerdict())) {
@@ -153,7 +165,7 @@ void AppendVerdict(std::wstring& Out, const IVirusTotalReportItem& Item,
   if (!Result.empty())
     AppendShown(Out, Result);
   else
-    Out += Item.GetDetected() ? Words.Detected : Words.Clean;
+    Out += VerdictWord(Item.GetVerdict(), Words);
 }
 
 // The length of what AppendVerdict appends.
@@ -162,7 +174,7 @@ size_t VerdictLength(const IVirusTotalReportItem& Item, const TVerdictWords& Wor
     return Words.None.size() + (Item.GetCategory().empty() ? 0 : Item.GetCategory().size() + 3);
   if (!Item.GetResult().empty())
     return Item.GetResult().size();
-  return (Item.GetDetected() ? Words.Detected : Words.Clean).size();
+  return VerdictWord(Item.GetVerdict(), Words).size();
 }
 
 } // namespace
@@ -192,8 +204,10 @@ std::wstring ReportWebAddress(const IVirusTotalReport& Report) {
 }
 
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right) {
-  if (Left->GetDetected() != Right->GetDetected())
-    return Left->GetDetected() ? -1 : 1;
+  const int LeftRank = VerdictRank(Left->GetVerdict());
+  const int RightRank = VerdictRank(Right->GetVerdict());
+  if (LeftRank != RightRank)
+    return LeftRank < RightRank ? -1 : 1;
   return LocaleCompareText(Left->GetEngine(), Right->GetEngine());
 }
 
@@ -220,6 +234,42 @@ std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring
   const size_t Dot = Temp.rfind(L'.');
   const std::wstring Unique = Dot == std::wstring::npos || Dot == 0 ? Temp : Temp.substr(0, Dot);
   return Folder + Name + L" (" + Unique + L").txt";
+}
+
+std::wstring ReportSummaryText(const TVerdictTally& Tally, const std::wstring& Date, size_t Width) {
+  struct TPart {
+    std::wstring Text;
+    int GivesWay; // 0 stays; otherwise the order in which parts are dropped to fit
+  };
+  const auto Count = [](int Number, int32_t Value) {
+    return FormatText(TFarModule::GetMessageText(Number), Value);
+  };
+  std::vector<TPart> Parts;
+  Parts.push_back({Count(MSummary, Tally.Detected), 0});
+  if (Tally.Suspicious > 0)
+    Parts.push_back({Count(MSummarySuspicious, Tally.Suspicious), 0});
+  Parts.push_back({Count(MSummaryClean, Tally.Clean), 4});
+  if (Tally.NoVerdict > 0)
+    Parts.push_back({Count(MSummaryNoVerdictCount, Tally.NoVerdict), 2});
+  // The title keeps the ratio to all the engines.
+  Parts.push_back({Count(MSummaryEngines, Tally.Engines), 3});
+  if (!Date.empty())
+    Parts.push_back({FormatText(TFarModule::GetMessageText(MSummaryScanned), Date), 1});
+  const auto Joined = [&Parts] {
+    std::wstring Text;
+    for (const TPart& Part : Parts) {
+      if (!Text.empty())
+        Text += L", ";
+      Text += Part.Text;
+    }
+    return Text;
+  };
+  std::wstring Text = Joined();
+  for (int Drop = 1; Drop <= 4 && Text.size() > Width; ++Drop) {
+    std::erase_if(Parts, [Drop](const TPart& Part) { return Part.GivesWay == Drop; });
+    Text = Joined();
+  }
+  return Text;
 }
 
 std::wstring ReportDateText(double Date, int NoDateMsg) {
@@ -311,7 +361,7 @@ std::wstring TReportDialog::TitleWithName(const std::wstring& Name) const {
   if (!Tally.HasVerdict())
     return FormatText(GetMessageText(MReportDialogTitleNoVerdict), GetMessageText(MTitle), Name);
   return FormatText(GetMessageText(MReportDialogTitle), GetMessageText(MTitle), Name,
-                    Tally.Detections(), Tally.Engines);
+                    Tally.Detected, Tally.Engines);
 }
 
 void TReportDialog::ShowConsoleTitle() const {
@@ -366,9 +416,13 @@ void TReportDialog::PrepareRows() {
     Row.Caption = Written([&] { AppendCaption(Text, Item); });
     Row.EngineKey = Written([&] { Text += LocaleUpperCase(Engine); });
     Row.VerdictKey = Written([&] {
-      Text += LocaleUpperCase(std::wstring(Text, Row.Verdict.At, Row.Verdict.Size));
+      std::wstring Key(Text, Row.Verdict.At, Row.Verdict.Size);
+      // A suspicious row is found by the word even where the engine names its finding.
+      if (Item.GetVerdict() == TVerdict::Suspicious && !Item.GetResult().empty())
+        Key += L' ' + Words.Suspicious;
+      Text += LocaleUpperCase(Key);
     });
-    Row.Detection = Item.GetDetected();
+    Row.Kind = Item.GetVerdict();
     CaptionWidth = std::max<long long>(CaptionWidth, Row.Caption.Size);
   }
   FRows = std::move(Rows);
@@ -413,7 +467,7 @@ void TReportDialog::RefreshDialogFromReport() {
     for (int32_t i = 0; i < Count; ++i) {
       const TRow& Row = FRows[static_cast<size_t>(i)];
       // The mark, the caption cut or padded to the column, and the verdict.
-      Text.assign(Row.Detection ? DetectedMark : PlainMark);
+      Text.assign(MarkOf(Row.Kind));
       Text.append(RowText(Row.Caption).substr(0, CaptionCut));
       Text.append(CaptionWidth - std::min(CaptionWidth, Text.size() - 2), L' ');
       Text.append(L"  |  ");
@@ -440,23 +494,17 @@ void TReportDialog::RefreshDialogFromReport() {
 
   const std::wstring Date = ReportDateText(Report->GetScanDate(), MNoScanDate);
   const TVerdictTally& Tally = Report->GetTally();
-  FSummaryLabel->SetText(Tally.HasVerdict()
-                             ? FormatText(GetMessageText(MSummary), Tally.Detections(), Tally.Clean,
-                                          Tally.Engines, Date)
-                             : FormatText(GetMessageText(MSummaryNoVerdict), Date));
-  // The name gives way (cut in its middle) when the whole title does not fit the frame.
-  // A report reused from an earlier run says how old it is.
-  const std::wstring Age = Note.empty() ? std::wstring() : L" (" + Note + L")";
-  std::wstring Title = TitleText() + Age;
-  const long long Room = static_cast<long long>(Frame()->Width()) - 4;
-  if (Room > 0 && static_cast<long long>(Title.size()) > Room) {
-    const std::wstring Name = DisplayText(NameOfFile(FileName));
-    const size_t Fixed = Title.size() - Name.size();
-    const size_t NameRoom =
-        static_cast<size_t>(Room) > Fixed ? static_cast<size_t>(Room) - Fixed : 0;
-    Title = TitleWithName(CutMiddle(Name, NameRoom)) + Age;
-  }
-  Frame()->SetText(Title);
+  const long long SummaryWidth = FSummaryLabel->Width();
+  FSummaryLabel->SetText(
+      Tally.HasVerdict() ? ReportSummaryText(Tally, Date,
+                                             SummaryWidth > 0 ? static_cast<size_t>(SummaryWidth)
+                                                              : std::wstring::npos)
+                         : FormatText(GetMessageText(MSummaryNoVerdict), Date));
+  // A report reused from an earlier run says how old it is; on a narrow frame that note gives
+  // way before the name does.
+  Frame()->SetText(FitTitle([this](const std::wstring& Name) { return TitleWithName(Name); },
+                            DisplayText(NameOfFile(FileName)), Note,
+                            static_cast<long long>(Frame()->Width()) - 4));
   ShowConsoleTitle();
 }
 
@@ -627,26 +675,39 @@ std::string TReportDialog::ReportText() const {
   Line(GetMessageText(MReportResource) + DisplayText(Report->GetResource()));
   Line(GetMessageText(MReportPermalink) + DisplayText(Report->GetPermalink()));
   Line(Tally.HasVerdict()
-           ? FormatText(GetMessageText(MReportDetections), Tally.Detections(), Tally.Engines)
+           ? FormatText(GetMessageText(MReportDetections), Tally.Detected, Tally.Engines)
            : GetMessageText(MNoEngineVerdict));
   // Lines added later follow the first eight, which readers of the text find where they were.
   Line(GetMessageText(MReportSha256) + DisplayText(Report->GetSHA256()));
   Line(GetMessageText(MReportSha1) + DisplayText(Report->GetSHA1()));
   Line(GetMessageText(MReportMd5) + DisplayText(Report->GetMD5()));
   Line(GetMessageText(MReportWebPage) + ReportWebAddress(*Report));
+  // Every count, none given way to a narrow window.
+  if (Tally.HasVerdict())
+    Line(GetMessageText(MReportVerdicts) + ReportSummaryText(Tally, L"", std::wstring::npos));
   Line(Separator);
-  for (int32_t i = 0; i < Count; ++i) {
-    const IVirusTotalReportItem* Item = Report->GetItem(i);
-    if (Item->GetDetected())
-      Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " + ReportItemVerdict(*Item));
+  const auto VerdictRows = [&](TVerdict Verdict) {
+    for (int32_t i = 0; i < Count; ++i) {
+      const IVirusTotalReportItem* Item = Report->GetItem(i);
+      if (Item->GetVerdict() == Verdict)
+        Line(PadCaption(ReportItemCaption(*Item), CaptionWidth) + L" | " +
+             ReportItemVerdict(*Item));
+    }
+  };
+  VerdictRows(TVerdict::Detected);
+  Line(Separator);
+  // Suspicious verdicts are not detections: a section of their own, when there are any.
+  if (Tally.Suspicious > 0) {
+    Line(GetMessageText(MReportSuspiciousRows));
+    VerdictRows(TVerdict::Suspicious);
+    Line(Separator);
   }
-  Line(Separator);
   // Clean engines by their caption alone; one that gave no verdict says so.
   for (int32_t i = 0; i < Count; ++i) {
     const IVirusTotalReportItem* Item = Report->GetItem(i);
     if (IsNoVerdict(Item->GetVerdict()))
       Line(ReportItemCaption(*Item) + L" | " + ReportItemVerdict(*Item));
-    else if (!Item->GetDetected())
+    else if (Item->GetVerdict() == TVerdict::Clean)
       Line(ReportItemCaption(*Item));
   }
   return "\xEF\xBB\xBF" + WideToUtf8(Text);

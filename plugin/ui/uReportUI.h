@@ -44,8 +44,8 @@ public:
   void OpenAsText();
   // The report as the text document shows it: UTF-8 with a byte-order mark, CR LF lines.
   std::string ReportText() const;
-  // "VirusTotal: setup.exe - 3/70": the file's name and how many engines detected something
-  // ("- no verdict" when no engine gave one).
+  // "VirusTotal: setup.exe - 3/70": the file's name and how many engines found it malicious
+  // (suspicious verdicts are no detections; "- no verdict" when no engine gave one).
   std::wstring TitleText() const;
   std::wstring TitleWithName(const std::wstring& Name) const;
   // The actions on the report's file and the row under the cursor. Those that need the file's
@@ -100,7 +100,7 @@ private:
     TSpan Caption;
     TSpan EngineKey;
     TSpan VerdictKey;
-    bool Detection = false;
+    TVerdict Kind = TVerdict::Absent; // the engine's verdict, which picks the row's mark
   };
   std::vector<TRow> FRows;
   // The texts of every row one after another: one block for a report, not five strings a row.
@@ -130,13 +130,20 @@ std::wstring ReportItemVerdict(const IVirusTotalReportItem& Item);
 std::wstring ReportWebAddress(const IVirusTotalReport& Report);
 // The report's SHA-256 in lower case; empty when neither the report nor its resource holds one.
 std::wstring ReportSha256(const IVirusTotalReport& Report);
-// Detections first, then by engine name ignoring case in the user locale's order.
+// Detections first, then suspicious verdicts, then the rest; by engine name ignoring case in the
+// user locale's order within each.
 int32_t CompareReportItems(IVirusTotalReportItem* Left, IVirusTotalReportItem* Right);
 // The name of the text document F4 opens, in the host's temporary folder: the checked file's
 // name (made safe for a file name: no folder parts, reserved or control characters, at most 64
 // characters) and, for a name no other document takes, the name the host gave (TempName).
 // "C:\Temp\FAR2e1.tmp" and "D:\in\setup.exe" give "C:\Temp\setup.exe (FAR2e1).txt".
 std::wstring ReportDocumentName(const std::wstring& TempName, const std::wstring& CheckedFile);
+// The summary under the report's rows: "Detected 4, suspicious 3, clean 65, no verdict 4,
+// engines 76, scanned DATE" (suspicious and no verdict only when there are any, the date only
+// when Date holds one). What does not fit Width gives way whole, in a fixed order: the date, the
+// engines without a verdict, all the engines (the title keeps the ratio), the clean ones; the
+// detected and suspicious counts stay.
+std::wstring ReportSummaryText(const TVerdictTally& Tally, const std::wstring& Date, size_t Width);
 // A scan date as the user's locale writes it (the time left out at exactly midnight); the
 // message NoDateMsg for a report without one.
 std::wstring ReportDateText(double Date, int NoDateMsg);

@@ -10,7 +10,11 @@
 #include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Text.h"
+#include "plugin/service/uVerdict.h"
+#include "plugin/uHelpTopics.h"
 #include "plugin/uMessages.h"
+#include "plugin/ui/uDisplayText.h"
+#include "plugin/ui/uFitText.h"
 #include "plugin/ui/uReportUI.h"
 
 namespace {
@@ -22,16 +26,35 @@ constexpr GUID ResultsDialogGuid = {
 constexpr DWORD ModifierKeys =
     RIGHT_ALT_PRESSED | LEFT_ALT_PRESSED | RIGHT_CTRL_PRESSED | LEFT_CTRL_PRESSED | SHIFT_PRESSED;
 
+// Text cut to Width as the host cuts what does not fit, and padded to it.
 std::wstring Padded(const std::wstring& Text, size_t Width) {
-  std::wstring Result = Text.size() > Width ? Text.substr(0, Width) : Text;
+  std::wstring Result = CutEnd(Text, Width);
   Result.append(Width - Result.size(), L' ');
   return Result;
 }
 
-// Files with detections are marked as the report marks its detections: the host's list gives a
-// row no colour of its own.
+// What the file's report says of it as a whole; no verdict without a report.
+TReportVerdict VerdictOf(const TBatchItem& Item) {
+  if (Item.State != TBatchItem::Reported || !Item.Report)
+    return TReportVerdict::NoVerdict;
+  return ReportVerdictOf(Item.Report->GetTally());
+}
+
+int32_t Suspicious(const TBatchItem& Item) {
+  return Item.Report ? Item.Report->GetTally().Suspicious : 0;
+}
+
+// Files are marked as the report marks its rows (detections "!", suspicious verdicts "?"): the
+// host's list gives a row no colour of its own.
 std::wstring Mark(const TBatchItem& Item) {
-  return Item.State == TBatchItem::Reported && Item.Detected() > 0 ? L"! " : L"  ";
+  switch (VerdictOf(Item)) {
+  case TReportVerdict::Detected:
+    return L"! ";
+  case TReportVerdict::Suspicious:
+    return L"? ";
+  default:
+    return L"  ";
+  }
 }
 
 // A report without a verdict says no more of its file than an error does.
@@ -40,16 +63,27 @@ bool HasVerdict(const TBatchItem& Item) {
 }
 
 int Rank(const TBatchItem& Item) {
-  if (Item.State == TBatchItem::Reported && HasVerdict(Item))
-    return Item.Detected() > 0 ? 0 : 2;
+  if (Item.State == TBatchItem::Reported && HasVerdict(Item)) {
+    const TReportVerdict Verdict = VerdictOf(Item);
+    return Verdict == TReportVerdict::Detected ? 0 : Verdict == TReportVerdict::Suspicious ? 1 : 3;
+  }
   if (Item.State == TBatchItem::Reported)
-    return 1;
-  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 1 : 3;
+    return 2;
+  return Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound ? 2 : 4;
+}
+
+// A row of the list. A name (or an error naming it) may hold what would change how the row
+// reads: a right-to-left override shows "exe.txt" for "txt.exe".
+std::wstring RowText(const TBatchItem& Item, size_t NameWidth) {
+  return DisplayText(Mark(Item) + Padded(DisplayText(Item.Name), NameWidth) + L"  |  " +
+                     TResultsDialog::StatusText(Item));
 }
 
 } // namespace
 
-TResultsDialog::TResultsDialog() : TSearchDialog(ResultsDialogGuid) {}
+TResultsDialog::TResultsDialog() : TSearchDialog(ResultsDialogGuid) {
+  HelpTopic = HelpResults;
+}
 
 void TResultsDialog::AfterConstruction() {
   TSearchDialog::AfterConstruction();
@@ -76,16 +110,16 @@ void TResultsDialog::SetSize(int32_t Width, int32_t Height) {
   Refresh();
 }
 
-bool TResultsDialog::Execute() {
-  Refresh();
-  return TSearchDialog::Execute();
-}
-
 std::wstring TResultsDialog::StatusText(const TBatchItem& Item) {
   switch (Item.State) {
   case TBatchItem::Reported:
     if (!HasVerdict(Item))
       return GetMessageText(MVerdictNone);
+    // The word is in the row, so that the filter finds it ("susp").
+    if (Suspicious(Item) > 0)
+      return FormatText(GetMessageText(MResultSuspicious), static_cast<int>(Item.Detected()),
+                        static_cast<int>(Item.Report->GetTally().Engines),
+                        static_cast<int>(Suspicious(Item)));
     return FormatText(L"%d/%d", static_cast<int>(Item.Detected()),
                       static_cast<int>(Item.Report->GetTally().Engines));
   case TBatchItem::NotKnown:
@@ -115,6 +149,8 @@ std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& 
       return Rank(Left) < Rank(Right);
     if (Left.Detected() != Right.Detected())
       return Left.Detected() > Right.Detected();
+    if (Suspicious(Left) != Suspicious(Right))
+      return Suspicious(Left) > Suspicious(Right);
     return LocaleCompareText(Left.Name, Right.Name) < 0;
   });
   return Order;
@@ -123,6 +159,14 @@ std::vector<size_t> TResultsDialog::DisplayOrder(const std::vector<TBatchItem>& 
 void TResultsDialog::Refresh() {
   if (!Items)
     return;
+  // The file under the cursor (while the list is up: a resize) or the one chosen last, to be
+  // found again among the new rows.
+  std::optional<size_t> Current = FChosen;
+  if (Active()) {
+    const int64_t Row = List()->ItemIndex();
+    if (Row >= 0 && static_cast<size_t>(Row) < FOrder.size())
+      Current = FOrder[static_cast<size_t>(Row)];
+  }
   FOrder = DisplayOrder(*Items);
   size_t NameWidth = 0;
   for (const TBatchItem& Item : *Items)
@@ -131,35 +175,89 @@ void TResultsDialog::Refresh() {
   const long long Available = static_cast<long long>(List()->Width()) - 9;
   NameWidth = std::min<size_t>(NameWidth, static_cast<size_t>(std::max(Available / 2, 1LL)));
 
-  int Detected = 0, Clean = 0, Other = 0;
+  // The rows come back filtered by what the search line holds: a resize or a report opened and
+  // closed must not show rows the user has filtered out.
+  const std::wstring Filter = SearchEdit()->Text();
+  int64_t CurrentRow = -1;
+  int Detected = 0, SuspiciousFiles = 0, Clean = 0, Other = 0;
   TListbox& Rows = *List();
   Rows.BeginUpdate();
   try {
     Rows.Items().Clear();
-    for (const size_t Index : FOrder) {
-      const TBatchItem& Item = (*Items)[Index];
-      Rows.Items().Add(Mark(Item) + Padded(Item.Name, NameWidth) + L"  |  " + StatusText(Item));
-      if (Item.State != TBatchItem::Reported || !HasVerdict(Item))
-        ++Other;
-      else if (Item.Detected() > 0)
+    Rows.Items().Reserve(static_cast<int64_t>(FOrder.size()));
+    for (size_t Row = 0; Row < FOrder.size(); ++Row) {
+      const TBatchItem& Item = (*Items)[FOrder[Row]];
+      TListItem& Shown = Rows.Items().Add(RowText(Item, NameWidth));
+      const bool Visible = ItemMatches(static_cast<int64_t>(Row), Filter);
+      if (!Visible)
+        Shown.SetVisible(false);
+      else if (Current && FOrder[Row] == *Current) {
+        // The host puts its cursor on the row marked so when the list is made, whatever a
+        // position set while the dialog starts becomes.
+        CurrentRow = static_cast<int64_t>(Row);
+        Shown.SetFlag(LIF_SELECTED, true);
+      }
+      switch (VerdictOf(Item)) {
+      case TReportVerdict::Detected:
         ++Detected;
-      else
+        break;
+      case TReportVerdict::Suspicious:
+        ++SuspiciousFiles;
+        break;
+      case TReportVerdict::Clean:
         ++Clean;
+        break;
+      default:
+        ++Other;
+        break;
+      }
     }
   } catch (...) {
     Rows.EndUpdate();
     throw;
   }
   Rows.EndUpdate();
-  FSummaryLabel->SetText(FormatText(GetMessageText(MResultsSummary),
-                                    static_cast<int>(Items->size()), Detected, Clean, Other));
+  // The next start of the dialog puts the cursor there; a list already up is told now.
+  FSavedItemIndex = static_cast<int32_t>(CurrentRow);
+  if (Active() && CurrentRow >= 0 && CurrentRow != Rows.ItemIndex())
+    Rows.SetItemIndex(CurrentRow);
+  const int Files = static_cast<int>(Items->size());
+  FSummaryLabel->SetText(
+      SuspiciousFiles > 0
+          ? FormatText(GetMessageText(MResultsSummarySuspicious), Files, Detected, SuspiciousFiles,
+                       Clean, Other)
+          : FormatText(GetMessageText(MResultsSummary), Files, Detected, Clean, Other));
+}
+
+bool TResultsDialog::Execute() {
+  Refresh();
+  const bool Chosen = TSearchDialog::Execute();
+  const int32_t Row = SavedItemIndex();
+  if (Chosen && Row >= 0 && static_cast<size_t>(Row) < FOrder.size())
+    FChosen = FOrder[static_cast<size_t>(Row)];
+  else
+    FChosen.reset();
+  return Chosen;
 }
 
 TBatchItem* TResultsDialog::ChosenItem() const {
-  const int32_t Row = SavedItemIndex();
-  if (!Items || Row < 0 || static_cast<size_t>(Row) >= FOrder.size())
+  if (!Items || !FChosen || *FChosen >= Items->size())
     return nullptr;
-  return &(*Items)[FOrder[static_cast<size_t>(Row)]];
+  return &(*Items)[*FChosen];
+}
+
+std::vector<std::wstring> TResultsDialog::OutcomeLines(const TBatchItem& Item) {
+  std::vector<std::wstring> Lines = {GetMessageText(MTitle), DisplayText(StatusText(Item))};
+  if (Item.State == TBatchItem::NotChecked && !Item.StoppedAt.empty())
+    Lines.push_back(DisplayText(Item.StoppedAt));
+  Lines.push_back(GetMessageText(MReportFileName) + DisplayText(Item.Path));
+  Lines.push_back(GetMessageText(MOK));
+  return Lines;
+}
+
+void TResultsDialog::ShowOutcome(const TBatchItem& Item) {
+  const bool Failed = Item.State == TBatchItem::Failed || Item.State == TBatchItem::NotFound;
+  Message(OutcomeLines(Item), Failed ? FMSG_WARNING : FMSG_NONE, 1, HelpResults);
 }
 
 void TResultsDialog::SearchKeyDown(TControl& Sender, WORD Key, DWORD ControlState,
@@ -206,9 +304,10 @@ std::string TResultsDialog::ResultsText() const {
     }
     for (const size_t Index : DisplayOrder(*Items)) {
       const TBatchItem& Item = (*Items)[Index];
-      Line(Mark(Item) + Padded(Item.Name, NameWidth) + L" | " +
-           (Item.Sha256.empty() ? StatusText(Item)
-                                : Padded(StatusText(Item), StatusWidth) + L" | " + Item.Sha256));
+      Line(DisplayText(Mark(Item) + Padded(Item.Name, NameWidth) + L" | " +
+                       (Item.Sha256.empty()
+                            ? StatusText(Item)
+                            : Padded(StatusText(Item), StatusWidth) + L" | " + Item.Sha256)));
     }
   }
   return "\xEF\xBB\xBF" + WideToUtf8(Text);

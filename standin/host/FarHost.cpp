@@ -12,6 +12,7 @@
 #include "platform/posix/console/VtConsole.h"
 #include "standin/host/DialogManager.h"
 #include "standin/host/EditorWindow.h"
+#include "standin/host/Elevation.h"
 #include "standin/host/HostError.h"
 #include "standin/host/HostText.h"
 #include "standin/host/MacroValues.h"
@@ -19,6 +20,7 @@
 #include "standin/host/ProgressLine.h"
 #include "standin/host/ResultLog.h"
 #include "standin/host/SettingsStore.h"
+#include "standin/host/StaleFiles.h"
 #include "standin/host/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 FarHost* CurrentHost = nullptr;
-
-// The host's own version, which a plugin's MinFarVersion must not exceed.
-constexpr VersionInfo HostVersion{3, 0, 0, 6682, VS_RELEASE};
 
 // The host's comparison: Stage is ignored and Build counts before Revision.
 bool VersionAtLeast(const VersionInfo& current, const VersionInfo& required) {
@@ -157,6 +156,9 @@ FarHost::FarHost(HostOptions options)
       throw EHostError(L"profile folder " + PathText(FOptions.Profile) + L" cannot be created");
   }
   FSettings = std::make_unique<SettingsStore>(FOptions.Profile);
+  // A host killed while it saved settings left the file's ".new" behind; the next one removes it.
+  if (!FOptions.Profile.empty())
+    RemoveStaleSettingsTemporaries(FOptions.Profile / "PluginsData");
   if (FOptions.ProgressOnStderr)
     FProgressLine = std::make_unique<ProgressLine>(ProgressLine::StderrIsTerminal());
   // The real host names its profiles in its environment, where plugins keep their own files.
@@ -459,15 +461,21 @@ void FarHost::Step(const std::wstring& what) {
     FDisplay->Show(FScreen);
 }
 
-std::wstring FarHost::ConsoleTitle(const std::wstring& text) {
-  // The host's version as its title writes it: major.minor.build.revision and the platform.
-  return text + L" - Far " + std::to_wstring(HostVersion.Major) + L"." +
-         std::to_wstring(HostVersion.Minor) + L"." + std::to_wstring(HostVersion.Build) + L"." +
-         std::to_wstring(HostVersion.Revision) + L" x64";
+std::wstring FarHost::ConsoleTitle(const std::wstring& text, const std::wstring& language) {
+  // The real host's default title addons, "%Ver %Platform %Admin" trimmed on the right: the
+  // version as major.minor.build.revision with its stage, the platform, and the host's own
+  // message for an elevated process in its language (far/constitle.cpp).
+  std::wstring title = text + L" - Far " + std::to_wstring(HostVersion.Major) + L"." +
+                       std::to_wstring(HostVersion.Minor) + L"." +
+                       std::to_wstring(HostVersion.Build) + L"." +
+                       std::to_wstring(HostVersion.Revision) + L" (Private) x64";
+  if (RunsElevated())
+    title += EqualsNoCase(language, L"Russian") ? L" Администратор" : L" Administrator";
+  return title;
 }
 
 void FarHost::ShowTitle(const std::wstring& text) {
-  const std::wstring title = ConsoleTitle(text);
+  const std::wstring title = ConsoleTitle(text, FOptions.Language);
   if (title == FTitleWritten)
     return;
   FTitleWritten = title;

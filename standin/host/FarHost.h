@@ -27,6 +27,11 @@ class TempFolder;
 struct HostSettingsSession;
 struct EditorWindow;
 
+// The real host's version (build 6730, built without a release type, hence "Private"): what
+// ACTL_GETFARMANAGERVERSION gives, what a plugin's MinFarVersion is held against, and what the
+// console title shows.
+inline constexpr VersionInfo HostVersion{3, 0, 0, 6730, VS_PRIVATE};
+
 // Where interactive mode shows the host's screen (a terminal), and the size it offers.
 class HostDisplay {
 public:
@@ -49,6 +54,9 @@ struct HostOptions {
   // Items of the panel selected before the plugin is called (Insert in the real host).
   std::vector<std::wstring> PanelSelected;
   PanelMode PanelKind = PanelMode::File;
+  // The panel's column types ("N,<VT>,S"): content columns ("<Name>") are asked of the plugin
+  // when the panel is drawn with them (ShowPanelColumns).
+  std::wstring ColumnTypes;
   // Progress boxes also as a line on stderr (ProgressLine.h).
   bool ProgressOnStderr = false;
 };
@@ -97,6 +105,10 @@ public:
   // text as typed on the command line, prefix included ("vt:file.txt").
   HANDLE OpenCommandLine(const std::wstring& text);
   HANDLE OpenFromMacro(const std::vector<MacroArg>& args);
+  // The panel drawn in the column types of the options, its folder read anew: the content
+  // columns asked of the plugin as the host asks them (HostColumns.cpp), one transcript line
+  // per item. Nothing without column types.
+  void ShowPanelColumns();
   // Closes the editor windows the plugin left open (deleting files as asked) and calls ExitFARW.
   void Finish();
 
@@ -140,8 +152,11 @@ public:
   // only when its own copy of the title changes, so a title the plugin set itself stays until
   // the host shows something else (far/scrbuf.cpp, far/dialog.cpp, far/fileedit.cpp).
   void ShowTitle(const std::wstring& text);
-  // "TEXT - Far VERSION x64", the title the host writes for text.
-  static std::wstring ConsoleTitle(const std::wstring& text);
+  // "TEXT - Far 3.0.6730.0 (Private) x64", the title the host writes for text, with the host's
+  // word for "Administrator" after it when the process runs elevated (as under Wine it always
+  // does).
+  static std::wstring ConsoleTitle(const std::wstring& text,
+                                   const std::wstring& language = L"English");
   bool IsPluginGuid(const GUID* guid) const;
   const PanelSnapshot& Panel() const { return FPanel; }
   const std::filesystem::path& TempPath() const;

@@ -30,6 +30,7 @@ Commands:
   config [N]        run the N-th configuration-menu entry (default 1)
   cmd TEXT          open from the command line; TEXT includes the prefix, e.g. "vt:file.txt"
   macro ARG...      open from a macro call with these arguments (see below)
+  panel             draw the active panel in --column-types (no plugin command)
 
 Options:
   --plugin DIR      the plugin folder
@@ -41,6 +42,8 @@ Options:
   --panel DIR       the active panel's directory (default: the current directory)
   --current NAME    the item under the panel's cursor (default: the first, "..")
   --select NAME     a selected item of the panel; repeatable
+  --column-types T  the panel's column types, e.g. "N,<VT>,S": after the command the host
+                    reads the folder and asks the plugin for the content columns ("<Name>")
   --panel-mode MODE file (default), plugin-realnames or plugin (a plugin panel without real names)
   --interactive     draw on the terminal and read real keys (the terminal's size wins over
                     --size; the report viewer scrolls with Up Down PgUp PgDn Home End and
@@ -132,6 +135,8 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
       o.PanelCurrent = value(arg);
     } else if (arg == L"--select") {
       o.PanelSelected.push_back(value(arg));
+    } else if (arg == L"--column-types") {
+      o.ColumnTypes = value(arg);
     } else if (arg == L"--panel-mode") {
       const std::wstring mode = value(arg);
       if (mode == L"file")
@@ -149,7 +154,7 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
     }
   }
   if (i >= args.size())
-    throw EHostError(L"no command given (info, menu, config, cmd TEXT, macro ARG...)");
+    throw EHostError(L"no command given (info, menu, config, cmd TEXT, macro ARG..., panel)");
   command.Name = args[i];
   command.Args.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
   if (!havePlugin)
@@ -173,6 +178,9 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
   } else if (name == L"cmd") {
     if (count != 1)
       throw EHostError(L"cmd takes one argument, the command line text");
+  } else if (name == L"panel") {
+    if (count)
+      throw EHostError(L"panel takes no arguments");
   } else if (name != L"macro") {
     throw EHostError(L"unknown command \"" + name + L"\"");
   }
@@ -180,7 +188,7 @@ HostCommand ParseHostCommandLine(const std::vector<std::wstring>& args) {
 }
 
 bool RunsInteractive(const HostCommand& command, bool terminalAttached) {
-  if (command.Name == L"info")
+  if (command.Name == L"info" || command.Name == L"panel")
     return false;
   switch (command.Mode) {
   case HostMode::Interactive:
@@ -240,8 +248,10 @@ int RunFarhost(const std::vector<std::wstring>& args, std::ostream& out, std::os
       host.Configure(entry);
     else if (command.Name == L"cmd")
       host.OpenCommandLine(command.Args[0]);
-    else
+    else if (command.Name == L"macro")
       host.OpenFromMacro(macroArgs);
+    if (command.Name != L"info")
+      host.ShowPanelColumns();
     host.Finish();
     return 0;
   } catch (const EHostError& e) {

@@ -87,6 +87,13 @@ intptr_t FarHost::PanelControl(HANDLE panel, FILE_CONTROL_COMMANDS command, intp
     return PanelItem(FPanel.Current, static_cast<FarGetPluginPanelItem*>(param2));
   case FCTL_GETPANELDIRECTORY:
     return PanelDirectory(param1, static_cast<FarPanelDirectory*>(param2));
+  case FCTL_UPDATEPANEL:
+    // The host reads the folder again and forgets the content columns' values it holds; the
+    // next drawing asks for them anew (far/panel.cpp, far/filelist.cpp: Update, ReadFileNames).
+    FTranscript.Note(L"host: FCTL_UPDATEPANEL: the panel's folder is read again");
+    return TRUE;
+  case FCTL_REDRAWPANEL:
+    return TRUE;
   default:
     return FALSE;
   }

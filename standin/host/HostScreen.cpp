@@ -31,7 +31,7 @@ intptr_t FarHost::AdvControl(const GUID*, ADVANCED_CONTROL_COMMANDS command, int
     auto* version = static_cast<VersionInfo*>(param2);
     if (!version)
       return FALSE;
-    *version = {3, 0, 0, 6682, VS_RELEASE};
+    *version = HostVersion;
     return TRUE;
   }
   default:

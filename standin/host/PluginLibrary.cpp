@@ -32,6 +32,9 @@ PluginLibrary::PluginLibrary(fs::path path, SharedLibrary library)
   Resolve(FLibrary, "ExitFARW", ExitFARW, FPath);
   ProcessSynchroEventW =
       reinterpret_cast<FARPROCESSSYNCHROEVENTW>(FLibrary.Find("ProcessSynchroEventW"));
+  GetContentFieldsW = reinterpret_cast<FARGETCONTENTFIELDSW>(FLibrary.Find("GetContentFieldsW"));
+  GetContentDataW = reinterpret_cast<FARGETCONTENTDATAW>(FLibrary.Find("GetContentDataW"));
+  FreeContentDataW = reinterpret_cast<FARFREECONTENTDATAW>(FLibrary.Find("FreeContentDataW"));
 }
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const fs::path& folder) {

@@ -26,6 +26,11 @@ public:
   FAREXITFARW ExitFARW = nullptr;
   // Optional, as in the host: only a plugin that exports it hears of ACTL_SYNCHRO.
   FARPROCESSSYNCHROEVENTW ProcessSynchroEventW = nullptr;
+  // Optional: the host asks only a plugin that exports the first two for content columns
+  // (far/plugins.cpp, GetContentFields).
+  FARGETCONTENTFIELDSW GetContentFieldsW = nullptr;
+  FARGETCONTENTDATAW GetContentDataW = nullptr;
+  FARFREECONTENTDATAW FreeContentDataW = nullptr;
 
   // Takes the loaded library and resolves the six required entry points (EHostError names a missing
   // one).

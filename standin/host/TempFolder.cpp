@@ -6,10 +6,14 @@
 
 #include "platform/Path.h"
 #include "standin/host/PrivateFolder.h"
+#include "standin/host/StaleFiles.h"
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() : FPath(MakePrivateFolder()) {}
+TempFolder::TempFolder() : FPath(MakePrivateFolder()) {
+  // A host that was killed could not remove its folder: the next one does, once it is old.
+  RemoveStaleTempFolders(FPath.parent_path(), FPath);
+}
 
 TempFolder::~TempFolder() {
   std::error_code error;

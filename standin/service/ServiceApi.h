@@ -67,7 +67,9 @@ private:
   bool Admit(const std::string& key);
   // The v3 interface and its upload URLs (ServiceApiV3.cpp).
   Answer HandleV3(const HttpRequest& request);
-  std::string NewUploadUrl();
+  // Where upload URLs point: the host the request reached, or its bigfiles.<domain> sibling.
+  std::string UploadHost(const HttpRequest& request) const;
+  std::string NewUploadUrl(const HttpRequest& request);
   bool TakeUploadUrl(const std::string& path);
 
   const ServiceOptions& FOptions;

@@ -1,5 +1,7 @@
 // The v3 interface of the stand-in service: files, uploads (direct and through one-use upload
 // URLs), analyses and rescans, error objects, and the same faults as v2, all over the one store.
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -184,12 +186,34 @@ std::vector<std::string> Segments(std::string_view path) {
 
 } // namespace
 
-std::string ServiceApi::NewUploadUrl() {
+std::string ServiceApi::UploadHost(const HttpRequest& request) const {
+  if (FOptions.UploadHost)
+    return *FOptions.UploadHost;
+  // The host the client reached us as, without its port; anything but a plain name is taken as
+  // the loopback address.
+  std::string host = request.Header("Host").value_or("");
+  host = host.substr(0, host.find(':'));
+  const bool name = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+  });
+  if (!name)
+    return "127.0.0.1";
+  // The public service answers at www.<domain> and names bigfiles.<domain> for uploads; a name of
+  // fewer labels (localhost, an address) has no such sibling and is named as it is.
+  const bool ipAddress = std::all_of(host.begin(), host.end(),
+                                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+  if (ipAddress || std::count(host.begin(), host.end(), '.') < 2)
+    return host;
+  return "bigfiles" + host.substr(host.find('.'));
+}
+
+std::string ServiceApi::NewUploadUrl(const HttpRequest& request) {
+  const std::string host = UploadHost(request);
   std::lock_guard lock(FLock);
   const std::string path = std::string(kUploadUrlPrefix) + "u" + std::to_string(++FUploadUrlCount) +
                            "-" + std::to_string(std::time(nullptr));
   FUploadUrls.insert(path);
-  return "https://127.0.0.1:" + std::to_string(FPort) + path;
+  return "https://" + host + ":" + std::to_string(FPort) + path;
 }
 
 bool ServiceApi::TakeUploadUrl(const std::string& path) {
@@ -289,7 +313,7 @@ Answer ServiceApi::HandleV3(const HttpRequest& request) {
   Json document;
   switch (call) {
   case Call::UploadUrl:
-    document = {{"data", NewUploadUrl()}};
+    document = {{"data", NewUploadUrl(request)}};
     break;
   case Call::File: {
     if (std::optional<Json> object = FStore.FileObject(path[1])) {

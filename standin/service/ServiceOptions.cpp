@@ -41,7 +41,11 @@ objects, one-use upload URLs under /_ah/upload/). Direct uploads above 32 MB get
                          out, and with both in use the report is ready when either runs out
   --rate-limit N         requests per minute and key before 204 with an empty body (v2) or 429
                          QuotaExceededError (v3) (0: off)
-  --cert-name NAME       issue the server certificate for NAME only
+  --cert-name NAME       issue the server certificate for NAME only (default: localhost,
+                         127.0.0.1, ::1, www.vt.localhost and bigfiles.vt.localhost)
+  --upload-host NAME     name NAME as the host of every upload URL (default: the host the
+                         request reached; for a name of three labels or more, the same name
+                         with its first label made "bigfiles", as the public service does)
   --capture-dir DIR      write every request as received to DIR/0001.req, 0002.req, ...;
                          one the client broke off goes to DIR/NNNN.cut with what arrived
   --keep-alive S         seconds an idle connection is kept for the client's next request
@@ -94,6 +98,8 @@ ServiceOptions ParseServiceOptions(const std::vector<std::string>& args) {
       options.RateLimit = Number<int>(arg, value(), 0, 1000000);
     else if (arg == "--cert-name")
       options.CertName = value();
+    else if (arg == "--upload-host")
+      options.UploadHost = value();
     else if (arg == "--capture-dir")
       options.CaptureDir = value();
     else if (arg == "--keep-alive")

@@ -20,6 +20,7 @@ struct ServiceOptions {
   double QueuedSeconds = 0;
   int RateLimit = 0; // requests per minute and key; 0: no limit
   std::optional<std::string> CertName;
+  std::optional<std::string> UploadHost; // --upload-host: named in upload URLs whoever asks
   std::string CaptureDir;
   double KeepAliveSeconds = 15; // how long an idle connection stays open; 0: one request each
   std::string HandshakeFile;    // --count-handshakes: the number of TLS handshakes so far

@@ -118,7 +118,10 @@ SslCtxPtr MakeServerContext(const std::string& dir, const std::optional<std::str
   if (X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
     Fail("signing the CA");
 
-  std::string names = "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1,IP:::1";
+  // Names under .localhost reach the loopback address (libcurl resolves them itself): an interface
+  // host and an upload host of one parent domain, as the public service has.
+  std::string names = "DNS:localhost,IP:127.0.0.1,DNS:127.0.0.1,IP:::1,DNS:www.vt.localhost,"
+                      "DNS:bigfiles.vt.localhost";
   std::string commonName = "localhost";
   if (certName) {
     commonName = *certName;

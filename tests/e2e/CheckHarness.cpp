@@ -221,6 +221,7 @@ TRun TCheck::Run(const std::wstring& Current, const std::wstring& Keys,
   Options.Width = ScreenWidth;
   Options.Height = ScreenHeight;
   Options.PanelSelected = Selected;
+  Options.ColumnTypes = ColumnTypes;
 
   TRun Result;
   FarHost Host(Options);

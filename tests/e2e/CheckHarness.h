@@ -79,6 +79,8 @@ public:
   int ScreenHeight = 25;
   // A run fails when a dialog it shows on a screen of 80x25 or more breaks a layout rule.
   bool EnforceLayout = true;
+  // The panel's column types ("N,<VT>,S"; none by default): FarHost::ShowPanelColumns.
+  std::wstring ColumnTypes;
   // Items selected in the panel before the request.
   std::vector<std::wstring> Selected;
   // The host's profile folder (settings, remembered reports).

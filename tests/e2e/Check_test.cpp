@@ -44,7 +44,7 @@ TEST(Check, KnownFileIsShownSortedWithoutUploadEvenAboveTheLimit) {
     ASSERT_GE(At, 0) << "progress message " << Message << "\n" << WideToUtf8(Run.Transcript);
   }
   // One row per engine: detections first, then by name ignoring case; then the summary.
-  const int Dialog = Run.IndexOf(FormatText(Msg(MSummary), 2, 1, 3, ThreeEngineDateText()), At);
+  const int Dialog = Run.IndexOf(ThreeEngineSummary(), At);
   ASSERT_GE(Dialog, 0) << WideToUtf8(Run.Transcript);
   const auto& Rows = Run.Steps[static_cast<size_t>(Dialog)].Rows;
   const auto RowOf = [&Rows](const std::wstring& Row) {

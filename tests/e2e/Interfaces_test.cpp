@@ -72,8 +72,7 @@ TEST(Interfaces, KnownFileIsShownWithoutUpload) {
     const TRun Run = Check.Menu(L"sample.exe", L"Esc");
 
     // The same rows and summary, scan date included, whichever interface gave them.
-    EXPECT_TRUE(Run.Shows(FormatText(Msg(MSummary), 2, 1, 3, ThreeEngineDateText())))
-        << WideToUtf8(Run.Transcript);
+    EXPECT_TRUE(Run.Shows(ThreeEngineSummary())) << WideToUtf8(Run.Transcript);
     EXPECT_TRUE(Run.Shows(ReportRow(L"Beta 2.0", 8, L"Trojan.Beta")));
     const TTraffic Traffic = ::Traffic(Check);
     EXPECT_EQ(Traffic.Reports, 1u);
@@ -217,7 +216,7 @@ TEST(Interfaces, RescanWithAPublicKey) {
       EXPECT_EQ(Traffic.Uploads, 0u);
     }
     // Either way a fresh report replaced the one from 2014.
-    const std::wstring Old = FormatText(Msg(MSummary), 2, 1, 3, ThreeEngineDateText());
+    const std::wstring Old = ThreeEngineSummary();
     const TranscriptStep* Last = nullptr;
     for (const auto& Step : Run.Steps)
       if (Step.What.starts_with(L"key ") && TRun::StepShows(Step, ReportDialogMark))

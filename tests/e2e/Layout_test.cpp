@@ -9,6 +9,7 @@
 #include "CheckHarness.h"
 #include "DialogLayout.h"
 #include "Samples.h"
+#include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/uMessages.h"
 #include "standin/host/LngFile.h"
@@ -80,6 +81,31 @@ TEST_P(LayoutAt, OptionsDialogFitsWithEveryTextWholeAndDistinctHotkeys) {
 
   EXPECT_TRUE(Checked(Run, Shown(GetParam(), MOptUploadPrivacy).substr(0, 10))) << Describe(Run);
   EXPECT_TRUE(Run.LayoutFaults.empty()) << Describe(Run);
+}
+
+// The summary of a report with every kind of count gives way part by part, never past the list.
+TEST_P(LayoutAt, ReportWithSuspiciousVerdictsFitsWithItsCountsApart) {
+  TCheck Check({"--known-v3", VT_SOURCE_DIR "/standin/service/fixtures/suspicious.json"});
+  ShowOn(Check, GetParam());
+  Check.Set("ApiVersion", 3);
+  Check.AddFile("mixed.txt", "A file four engines find malicious and three suspicious.\n");
+
+  const TRun Run = Check.Menu(L"mixed.txt", L"Esc");
+
+  const LngFile File = LoadLngFile(fs::path(VT_PLUGIN_DIR) / GetParam().File);
+  const auto Part = [&File](int Number, int Value) {
+    return FormatText(File.Messages.at(static_cast<size_t>(Number)), Value);
+  };
+  EXPECT_TRUE(Checked(Run, Part(MSummary, 4) + L", " + Part(MSummarySuspicious, 3)))
+      << Describe(Run);
+  EXPECT_TRUE(Checked(Run, L"- 4/76")) << Describe(Run);
+  // At 60 columns the line of keys below is wider than the list, as it has always been: there
+  // only the summary is held to the list's width.
+  for (const std::wstring& Fault : Run.LayoutFaults)
+    EXPECT_EQ(Fault.find(Part(MSummary, 4)), std::wstring::npos) << Describe(Run);
+  if (GetParam().Width >= 80) {
+    EXPECT_TRUE(Run.LayoutFaults.empty()) << Describe(Run);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutAt,

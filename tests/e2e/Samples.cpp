@@ -3,10 +3,13 @@
 
 #include <fstream>
 
+#include "CheckHarness.h"
 #include "platform/DateTime.h"
+#include "platform/Format.h"
 #include "platform/Locale.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
+#include "plugin/uMessages.h"
 
 namespace e2e {
 
@@ -35,6 +38,12 @@ nlohmann::json ThreeEngineReport() {
 std::wstring ThreeEngineDateText() {
   const double Date = EncodeDateTime(2014, 2, 3, 17, 5, 9);
   return LocaleShortDate(Date) + L" " + LocaleLongTime(Date);
+}
+
+std::wstring ThreeEngineSummary() {
+  return FormatText(Msg(MSummary), 2) + L", " + FormatText(Msg(MSummaryClean), 1) + L", " +
+         FormatText(Msg(MSummaryEngines), 3) + L", " +
+         FormatText(Msg(MSummaryScanned), ThreeEngineDateText());
 }
 
 std::wstring ReportRow(const std::wstring& Caption, size_t Width, const std::wstring& Verdict) {

@@ -23,6 +23,10 @@ constexpr const char* ThreeEngineScanDate = "2014-02-03 17:05:09";
 // The scan date of ThreeEngineReport as the plugin writes it in the user's locale.
 std::wstring ThreeEngineDateText();
 
+// The report dialog's summary of ThreeEngineReport: "Detected 2, clean 1, engines 3, scanned
+// DATE" in the run's language.
+std::wstring ThreeEngineSummary();
+
 // A row of the report list: the caption padded (or cut) to Width, then the verdict.
 std::wstring ReportRow(const std::wstring& Caption, size_t Width, const std::wstring& Verdict);
 

@@ -23,8 +23,14 @@ fs::path ReportsFolder(const TCheck& Check) {
   return Check.Profile() / "PluginsData" / "VirusTotal" / "Reports";
 }
 
+// No report file: the index of checked files beside them notes a check whatever its report.
 bool NothingRemembered(const TCheck& Check) {
-  return !fs::exists(ReportsFolder(Check)) || fs::is_empty(ReportsFolder(Check));
+  if (!fs::exists(ReportsFolder(Check)))
+    return true;
+  for (const auto& Entry : fs::directory_iterator(ReportsFolder(Check)))
+    if (Entry.path().extension() == ".json")
+      return false;
+  return true;
 }
 
 // How many captured requests start with Line ("GET /api/v3/files/").

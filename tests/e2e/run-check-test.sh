@@ -124,6 +124,24 @@ for profile in "$V3" "$QUICK"; do
   left_over "$what"
 done
 
+# Suspicious verdicts are counted apart (v3): a file four engines find malicious and three
+# suspicious is "detected by 4"; one only suspicious verdicts flag is neither detected nor clean,
+# and ends with status 1 as a detection does.
+printf 'A file four engines find malicious and three suspicious.\n' >mixed.txt
+printf 'A file only three engines find suspicious.\n' >odd.txt
+run "$V3" mixed.txt
+expect "some suspicious: exit status" 1 "$STATUS"
+expect "some suspicious: verdict" "mixed.txt: detected by 4 of 76 engines" "$(tail -n 1 <<<"$OUT")"
+expect "some suspicious: rows" 3 "$(grep -c '^? ' <<<"$OUT")"
+run "$V3" odd.txt
+expect "only suspicious: exit status" 1 "$STATUS"
+expect "only suspicious: verdict" "odd.txt: suspicious to 3 of 76 engines" "$(tail -n 1 <<<"$OUT")"
+run "$V3" --json mixed.txt odd.txt
+expect "suspicious: json" '"detected" 4 3 76
+"suspicious" 0 3 76' \
+  "$(jq -r '.files[] | "\(.verdict | tojson) \(.detected) \(.suspicious) \(.engines)"' <<<"$OUT")"
+left_over "suspicious"
+
 # Errors: the service's failure, and files that cannot be checked; each has its verdict line.
 run "$FAULTY" sample.com
 expect "service error: exit status" 2 "$STATUS"
@@ -183,6 +201,63 @@ sample.com: detected by 2 of 3 engines
 empty.txt: error: the file is empty: there is nothing to check" "$OUT"
 expect "folder and mask: exit status" 2 "$STATUS"
 left_over "folder and mask"
+
+# Any name the system allows: a newline (also as the last character), CR, ESC, a right-to-left
+# override and a backslash reach the plugin whole, given one by one, as a folder or by a mask; the
+# lines show them escaped, so that none can redraw the terminal or pass for another name, and the
+# JSON holds them exactly.
+mkdir odd
+ODD=($'new\nline.bin' $'trailing\n' $'cr\rclean.bin' $'esc\e[2K.bin' $'rlo\u202enib.exe' 'back\slash.bin')
+ODD_SHOWN=('new\nline.bin' 'trailing\n' 'cr\rclean.bin' 'esc\x1b[2K.bin' 'rlo\u202enib.exe' 'back\\slash.bin')
+for ((i = 0; i < ${#ODD[@]}; i++)); do head -c $((2000 + i)) /dev/urandom >"odd/${ODD[$i]}"; done
+# In byte order, as the plugin lists a folder and a mask is expanded.
+ODD_LINES="$(for i in 5 2 3 0 4 1; do echo "odd/${ODD_SHOWN[$i]}: clean, detected by 0 of 70 engines"; done)"
+run "$QUICK" --quiet odd
+expect "odd names, folder: stdout" "$ODD_LINES" "$OUT"
+expect "odd names, folder: exit status" 0 "$STATUS"
+run "$QUICK" --quiet 'odd/*'
+expect "odd names, mask: stdout" "$ODD_LINES" "$OUT"
+run "$QUICK" --json odd
+expect "odd names, json: exit status" 0 "$STATUS"
+expect "odd names, json: status and verdicts" "0 clean clean clean clean clean clean" \
+  "$(jq -r '"\(.status) \([.files[].verdict] | join(" "))"' <<<"$OUT" 2>&1)"
+jq -j '.files[].path | ., "\u0000"' <<<"$OUT" >"$WORK/odd-paths"
+printf "$PWD/odd/%s\0" "${ODD[@]}" >"$WORK/odd-expected"
+cmp -s <(sort -z "$WORK/odd-paths") <(sort -z "$WORK/odd-expected") ||
+  fail "odd names, json: paths not exact: $(tr '\0' '|' <"$WORK/odd-paths" | od -c | head)"
+run "$QUICK" "odd/${ODD[3]}" "odd/${ODD[1]}"
+expect "odd names, given: stdout" "odd/${ODD_SHOWN[3]}: clean, detected by 0 of 70 engines
+odd/${ODD_SHOWN[1]}: clean, detected by 0 of 70 engines" "$OUT"
+run "$QUICK" --json "odd/${ODD[1]}"
+expect "odd names, single json" "$PWD/odd/${ODD[1]}|clean" \
+  "$(jq -j '.files[0] | .path, "|", .verdict' <<<"$OUT" 2>&1)"
+# Bytes that are not UTF-8 cannot reach the host as they are: said per name, escaped, and the other
+# names are checked.
+mkdir latin1
+printf 'not a file name in UTF-8' >"latin1/caf"$'\xe9'".txt"
+run "$QUICK" --quiet latin1/* sample.com
+expect "invalid UTF-8: stdout" 'latin1/caf\xe9.txt: error: the name is not valid UTF-8, which the check cannot carry on Linux yet
+sample.com: detected by 2 of 3 engines' "$OUT"
+expect "invalid UTF-8: exit status" 2 "$STATUS"
+rm -r latin1
+left_over "odd names"
+
+# A folder of more than 50 files stops at the plugin's question, which a script cannot answer;
+# --yes answers it for the run, and the stored settings stay as they were.
+mkdir many
+for ((i = 0; i < 51; i++)); do printf 'many %d\n' "$i" >"many/$i.txt"; done
+cp "$SETTINGS" "$WORK/settings-before"
+run "$QUICK" --quiet --transcript="$WORK/many.txt" many
+grep -q 'The folders hold 51 files. Check them all?' "$WORK/many.txt" ||
+  fail "many files: no question asked"
+[[ "$STATUS" == 2 && "$OUT" != *clean* ]] || fail "many files: checked without --yes: $OUT"
+run "$QUICK" --quiet --yes --transcript="$WORK/many.txt" many
+! grep -q 'Check them all?' "$WORK/many.txt" || fail "many files, --yes: still asked"
+expect "many files, --yes: exit status" 0 "$STATUS"
+expect "many files, --yes: clean lines" 51 "$(grep -c ': clean, detected by 0 of 70 engines$' <<<"$OUT")"
+cmp -s "$SETTINGS" "$WORK/settings-before" || fail "many files: --yes changed the stored settings"
+rm -r many
+left_over "many files"
 
 # For programs: one JSON document with every file's facts, read back here by a JSON reader; the
 # verdict lines alone with --quiet.
@@ -296,7 +371,8 @@ left_over "live without a key"
 for how in TERM HUP HUP2; do
   VT_CHECK_PROFILE="$SLOW" setsid "$RUN_CHECK" check unknown.bin >/dev/null 2>&1 </dev/null &
   pid=$!
-  for ((i = 0; i < 100; i++)); do
+  # As long as starting the service and the host takes on a loaded machine.
+  while kill -0 "$pid" 2>/dev/null; do
     compgen -G "$TMPDIR/farhost-*" >/dev/null && break
     sleep 0.1
   done
@@ -317,6 +393,28 @@ for how in TERM HUP HUP2; do
   pgrep -g "$pid" >/dev/null && fail "$how: still running: $(pgrep -a -g "$pid")"
   left_over "$how"
 done
+
+# The stand-in service keeps no limit: a profile that would pace at a public key's rate (none
+# stored: the plugin's 4 a minute) is not paced unless --rate says so. What the host saves during
+# the run (the upload question answered "Always upload") stays in the profile, still without a
+# rate of its own.
+PACED="$WORK/profiles/paced"
+mkdir -p "$PACED/PluginsData"
+cat >"$PACED/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json" <<JSON
+{ "keys": {}, "values": { "ApiKey": { "string": "stand-in-demo-key" },
+  "UploadPolicy": { "qword": 1 }, "InitialScanTime": { "qword": 0 },
+  "DelayBetweenReportChecks": { "qword": 0 } } }
+JSON
+head -c 3003 /dev/urandom >four.bin
+head -c 3004 /dev/urandom >five.bin
+VT_CHECK_KEYS="a" run "$PACED" --progress four.bin five.bin
+expect "not paced: exit status" 0 "$STATUS"
+((STATUS == 0)) || fail "not paced: stdout $OUT, stderr $ERR"
+! grep -q 'Next request allowed' <<<"$ERR" || fail "not paced: a request was held: $ERR"
+PACED_SETTINGS="$(cat "$PACED/PluginsData/{C3D1038F-B6B0-4F6F-8684-8B538D86FC0B}.json")"
+expect "not paced: the answer kept" 0 "$(jq '.values.UploadPolicy.qword' <<<"$PACED_SETTINGS")"
+expect "not paced: no rate stored" null "$(jq -c '.values.RequestsPerMinute' <<<"$PACED_SETTINGS")"
+left_over "not paced"
 
 ((FAILED == 0)) || exit 1
 echo PASSED

@@ -134,9 +134,10 @@ class Service:
              "--capture-dir", os.path.join(self.dir, "capture"), *args],
             stdout=self.out, stderr=self.err, stdin=subprocess.DEVNULL)
         cleanup.add(self.stop)
-        deadline = time.time() + 10
+        # As long as the service takes to start or to end: a loaded machine can take well over
+        # ten seconds, and a service that fails says why at once.
         self.port = None
-        while time.time() < deadline and self.port is None:
+        while self.port is None:
             with open(os.path.join(self.dir, "out")) as out:
                 found = re.search(r"listening on https://127\.0\.0\.1:(\d+)", out.read())
             if found:

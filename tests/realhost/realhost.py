@@ -264,6 +264,66 @@ def group_commandline():
     return g.finish()
 
 
+def group_results():
+    """A filtered results list keeps its filter and the cursor on the file opened, after a report
+    is opened and closed and after the box for a file without a report."""
+    g = new_group("results")
+    g.file("sub-known.txt", KNOWN)
+    g.file("sub-clean.txt", CLEAN)
+    g.file("sub-empty.txt", "")
+    far = g.far()
+    far.type("vt:*.txt")
+    far.keys("Enter")
+    g.check("a mask of five files gives the results list", far.wait_for(
+        lambda t: "Files: 5, detected: 2, clean: 2, other: 1" in t, 30), far.text())
+
+    def still_filtered(what, current):
+        far.settle()
+        real = far.box("VirusTotal")
+        text = lines(real)
+        g.check(f"{what}: the filter still hides the other files", real
+                and not any(re.search(r"  (known|clean)\.txt +\|", row) for row in real)
+                and all(any(f"{n} " in row for row in real)
+                        for n in ("sub-known.txt", "sub-clean.txt", "sub-empty.txt")), text)
+        # The current row is the one whose colour differs from the other two.
+        here = far.colour_of(f"{current} ")
+        others = [far.colour_of(f"{n} ") for n in ("sub-known.txt", "sub-clean.txt",
+                                                    "sub-empty.txt") if n != current]
+        g.check(f"{what}: the cursor is on the file opened",
+                here and others[0] == others[1] and here != others[0], f"{here} / {others}")
+        return real
+
+    far.type("sub")
+    far.keys("Down", "Enter")
+    g.check("Enter shows the report of the row under the cursor",
+            far.wait_for("VirusTotal: sub-clean.txt - 0/2", 10), far.text())
+    far.keys("Esc")
+    g.check("Esc returns to the results list", far.wait_for(
+        lambda t: "Files: 5" in t and "VirusTotal: sub-clean.txt" not in t, 10), far.text())
+    real = still_filtered("after a report", "sub-clean.txt")
+    g.compare("results list after a report", real, standin.run(
+        g, ["cmd", "vt:*.txt"], '"sub" Down Enter Esc'), "VirusTotal", "sub-clean")
+
+    far.keys("Down", "Enter")
+    g.check("Enter on a file without a report says what became of it",
+            far.wait_for(lambda t: "nothing to check" in t and "File: " in t, 10), far.text())
+    # The box's width follows the path, which differs between the systems: not compared.
+    box = lines(far.box("VirusTotal"))
+    g.check("the box names the file with its path", re.search(r"File: Z:\\.*\\sub-empty\.txt", box),
+            box)
+    far.keys("Enter")
+    g.check("the box returns to the results list", far.wait_for("Files: 5", 10), far.text())
+    still_filtered("after the box", "sub-empty.txt")
+
+    far.keys("F1")
+    g.check("F1 opens the results list's help topic",
+            far.wait_for("VirusTotal: the results list", 10), far.text())
+    far.keys("Esc")
+    g.check("Esc leaves the help for the list", far.wait_for("Files: 5", 10), far.text())
+    far.keys("Esc")
+    return g.finish()
+
+
 def group_abort():
     """Esc while the service does not answer: the question, then the panels."""
     g = new_group("abort", settings=realfar.default_settings("fault-hang"))
@@ -418,7 +478,8 @@ def group_small():
 
 GROUPS = {"report": group_report, "options": group_options, "upload": group_upload,
           "commandline": group_commandline, "abort": group_abort, "russian": group_russian,
-          "error": group_error, "macro": group_macro, "small": group_small}
+          "error": group_error, "macro": group_macro, "small": group_small,
+          "results": group_results}
 
 
 def show(argv):

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -62,6 +63,9 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args, Capture capture) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
+  // What the service says on stderr goes to a file: its own words when it cannot start, and
+  // passed on to the test's stderr when it stops.
+  const std::string errorLog = ErrorLog().string();
   const pid_t parent = ::getpid();
   FPid = ::fork();
   if (FPid < 0) {
@@ -75,31 +79,50 @@ ServiceProcess::ServiceProcess(std::vector<std::string> args, Capture capture) {
     if (::getppid() != parent)
       ::_exit(127);
     ::dup2(pipeFds[1], STDOUT_FILENO);
+    const int errorFd = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (errorFd >= 0)
+      ::dup2(errorFd, STDERR_FILENO);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(pipeFds[1]);
 
-  // Read the one line the service prints when it is ready.
+  // Read the one line the service prints when it is ready. No deadline: a loaded machine may take
+  // long to start it, and the test's own time-out still bounds a service that hangs. A service
+  // that dies ends the wait at once, whether or not its end closed the pipe.
   std::string line;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int status = 0;
+  bool ended = false;
   while (line.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
     pollfd p{pipeFds[0], POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+    const int ready = ::poll(&p, 1, 100);
+    if (ready < 0 && errno != EINTR)
       break;
-    char buffer[256];
-    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0)
+    if (ready > 0) {
+      char buffer[256];
+      ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      line.append(buffer, static_cast<std::size_t>(n));
+    } else if (ready == 0 && ::waitpid(FPid, &status, WNOHANG) == FPid) {
+      ended = true;
       break;
-    line.append(buffer, static_cast<std::size_t>(n));
+    }
   }
   ::close(pipeFds[0]);
   const std::string prefix = "listening on https://127.0.0.1:";
   if (line.rfind(prefix, 0) != 0) {
-    Stop();
-    throw std::runtime_error("vtservice did not start (" + program + "): " + line);
+    std::string what = "vtservice did not start (" + program + ")";
+    if (ended)
+      FPid = -1;
+    else
+      status = EndProcess();
+    if (WIFEXITED(status))
+      what += ", exit status " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+      what += ", killed by signal " + std::to_string(WTERMSIG(status));
+    what += ": " + line + ReadAll(ErrorLog());
+    throw std::runtime_error(what);
   }
   FPort = std::atoi(line.c_str() + prefix.size());
 }
@@ -110,6 +133,10 @@ ServiceProcess::~ServiceProcess() {
 
 std::string ServiceProcess::BaseUrl() const {
   return "https://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::string ServiceProcess::UrlAt(const std::string& Host) const {
+  return "https://" + Host + ":" + std::to_string(FPort);
 }
 
 std::vector<std::string> ServiceProcess::Captured(const char* Kind) const {
@@ -135,14 +162,20 @@ int ServiceProcess::Handshakes() const {
 int ServiceProcess::Stop() {
   if (FPid <= 0)
     return -1;
+  const int status = EndProcess();
+  // The service's log of requests and its complaints belong with the test's output.
+  const std::string errors = ReadAll(ErrorLog());
+  if (!errors.empty())
+    std::cerr << errors << std::flush;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ServiceProcess::EndProcess() {
   int status = 0;
   ::kill(FPid, SIGTERM);
   if (!WaitFor(FPid, std::chrono::seconds(5), status)) {
     ::kill(FPid, SIGKILL);
     WaitFor(FPid, std::chrono::seconds(5), status);
-    status = -1;
-  } else {
-    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   FPid = -1;
   return status;

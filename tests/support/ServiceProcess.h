@@ -7,9 +7,10 @@
 //   (Capture::On)
 //
 // The constructor starts the program with "--port 0 --tls-dir <temp>" plus the given arguments
-// and waits (10 s at most) for its "listening on" line; it raises std::runtime_error when the
-// program fails to start. The destructor stops it with SIGTERM (SIGKILL after 5 s) and removes
-// its temporary folder. The program also dies with the thread that started it (Linux's
+// and waits for its "listening on" line as long as the program takes to print it or to end; it
+// raises std::runtime_error with the program's exit status and its stderr when it fails to start.
+// The destructor stops it with SIGTERM (SIGKILL after 5 s), passes on what it wrote to stderr
+// and removes its temporary folder. The program also dies with the thread that started it (Linux's
 // parent-death signal follows the thread), so start it on the thread that keeps the object.
 // Files for --known or --know can be made first in a ScratchDir. POSIX only.
 #pragma once
@@ -36,6 +37,10 @@ public:
   int Port() const { return FPort; }
   // "https://127.0.0.1:PORT", without a trailing slash.
   std::string BaseUrl() const;
+  // "https://HOST:PORT": the service reached by another name, e.g. one under .localhost (libcurl
+  // takes those to the loopback address; the certificate names www.vt.localhost and
+  // bigfiles.vt.localhost).
+  std::string UrlAt(const std::string& Host) const;
   // The CA certificate (PEM) that signed the service's certificate.
   std::filesystem::path CaFile() const { return FDir.Path() / "tls" / "ca.pem"; }
   // The folder the requests are written to (Capture::On), as 0001.req, 0002.req, ...
@@ -52,6 +57,10 @@ public:
 
 private:
   std::vector<std::string> Captured(const char* Kind) const;
+  // What the service wrote to stderr.
+  std::filesystem::path ErrorLog() const { return FDir.Path() / "stderr.txt"; }
+  // Ends the process (SIGTERM, then SIGKILL after 5 s) and returns its wait status.
+  int EndProcess();
 
   ScratchDir FDir;
   pid_t FPid = -1;

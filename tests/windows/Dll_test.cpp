@@ -33,12 +33,13 @@ template <typename T> T Entry(HMODULE module, const char* name) {
 
 } // namespace
 
-TEST(WindowsDll, LoadsAndExportsTheSevenEntryPointsByName) {
+TEST(WindowsDll, LoadsAndExportsItsEntryPointsByName) {
   ASSERT_FALSE(PluginFolder().empty()) << "VT_WIN_PLUGIN_DIR is not set";
   const TLibrary plugin = LoadPlugin();
   ASSERT_TRUE(plugin) << "LoadLibrary failed: " << GetLastError();
-  for (const char* name : {"GetGlobalInfoW", "SetStartupInfoW", "GetPluginInfoW", "OpenW",
-                           "ConfigureW", "ExitFARW", "ProcessSynchroEventW"})
+  for (const char* name :
+       {"GetGlobalInfoW", "SetStartupInfoW", "GetPluginInfoW", "OpenW", "ConfigureW", "ExitFARW",
+        "ProcessSynchroEventW", "GetContentFieldsW", "GetContentDataW", "FreeContentDataW"})
     EXPECT_NE(Entry<void*>(plugin.get(), name), nullptr) << name;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the DLL's tables: exactly the seven entry points exported, only system DLLs imported;
+# Checks the DLL's tables: exactly the host's entry points exported, only system DLLs imported;
 # and its size, which grows unnoticed as features come (the C++ library's streams and locales
 # come in whole with a single std::filesystem::path).
 set -euo pipefail
@@ -13,7 +13,7 @@ grep -qi 'x86-64' <<<"$("$objdump" -f "$dll")" || { echo "not an x86-64 image"; 
 # The export name table: lines "[ordinal] Name" after "[Ordinal/Name Pointer] Table".
 exports="$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^[ \t]*\[/ {print $NF; next} on {on=0}' \
   <<<"$dump" | sort | tr '\n' ' ')"
-expected="ConfigureW ExitFARW GetGlobalInfoW GetPluginInfoW OpenW ProcessSynchroEventW SetStartupInfoW "
+expected="ConfigureW ExitFARW FreeContentDataW GetContentDataW GetContentFieldsW GetGlobalInfoW GetPluginInfoW OpenW ProcessSynchroEventW SetStartupInfoW "
 if [[ "$exports" != "$expected" ]]; then
   echo "exports: '$exports'"
   echo "expected: '$expected'"

@@ -116,9 +116,11 @@ JSON
     : >"$work/proxy.out"
     "$(dirname "$service")/vtproxy" >"$work/proxy.out" &
     proxy_pid=$!
-    for _ in $(seq 100); do
+    # As long as the proxy takes to start or to end (a loaded machine is slow to start it).
+    while :; do
       proxy_port="$(sed -n 's/^listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/proxy.out")"
       [[ -n "$proxy_port" ]] && break
+      kill -0 "$proxy_pid" 2>/dev/null || break
       sleep 0.1
     done
     [[ -n "$proxy_port" ]] || { echo "vtproxy did not start" >&2; exit 1; }

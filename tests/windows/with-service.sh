@@ -28,8 +28,10 @@ mkdir -p "$work/capture"
   >"$work/out" 2>"$work/err" &
 pid=$!
 
+# As long as the service takes to start or to end: a loaded machine can take well over ten
+# seconds, and a service that fails says why at once.
 port=
-for _ in $(seq 100); do
+while :; do
   port="$(sed -n 's/^listening on https:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")"
   [[ -n "$port" ]] && break
   kill -0 "$pid" 2>/dev/null || break

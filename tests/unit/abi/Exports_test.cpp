@@ -1,4 +1,4 @@
-// The built library exports the host's seven entry points and nothing else.
+// The built library exports the host's entry points it serves and nothing else.
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(Exports, LibraryExportsExactlyTheSevenEntryPoints) {
+TEST(Exports, LibraryExportsExactlyItsEntryPoints) {
   const std::string Library = std::string(VT_PLUGIN_DIR) + "/VirusTotal.so";
   ASSERT_TRUE(std::filesystem::exists(Library)) << Library << " is not built";
   const std::string Command = "nm -D --defined-only '" + Library + "'";
@@ -26,8 +26,9 @@ TEST(Exports, LibraryExportsExactlyTheSevenEntryPoints) {
   while (Lines >> Address >> Type >> Name)
     Symbols.insert(Name);
   EXPECT_EQ(Symbols,
-            (std::set<std::string>{"ConfigureW", "ExitFARW", "GetGlobalInfoW", "GetPluginInfoW",
-                                   "OpenW", "ProcessSynchroEventW", "SetStartupInfoW"}))
+            (std::set<std::string>{"ConfigureW", "ExitFARW", "FreeContentDataW", "GetContentDataW",
+                                   "GetContentFieldsW", "GetGlobalInfoW", "GetPluginInfoW", "OpenW",
+                                   "ProcessSynchroEventW", "SetStartupInfoW"}))
       << Output;
 }
 

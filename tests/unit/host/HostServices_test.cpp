@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HostFixture.h"
+#include "platform/posix/console/VtConsole.h"
 #include "standin/host/FarHost.h"
 
 using namespace hosttest;
@@ -183,4 +185,29 @@ TEST(HostServices, TestsCanAnswerEachKeyRequestThemselves) {
   EXPECT_EQ(h.Info->Message(&TestGuid, nullptr, 0, nullptr, lines, 4, 2), 1);
   EXPECT_TRUE(watching->Seen);
   EXPECT_EQ(watching->Calls, 2);
+}
+
+TEST(HostServices, VersionAndTitleAreTheRealHostsBuild) {
+  TempDir dir;
+  AttachedHost h(dir);
+  VersionInfo version{};
+  ASSERT_TRUE(h.Info->AdvControl(&TestGuid, ACTL_GETFARMANAGERVERSION, 0, &version));
+  EXPECT_EQ(version.Major, 3u);
+  EXPECT_EQ(version.Minor, 0u);
+  EXPECT_EQ(version.Revision, 0u);
+  EXPECT_EQ(version.Build, 6730u);
+  EXPECT_EQ(version.Stage, VS_PRIVATE);
+
+  // The panels' title as the real host writes it: its version with the stage, the platform, and
+  // the word for an elevated process in the host's language.
+  const std::wstring admin = ::geteuid() == 0 ? L" Administrator" : L"";
+  wchar_t title[512];
+  const size_t length = VtConsoleGetTitle(title, 512);
+  const std::wstring shown(title, length);
+  EXPECT_TRUE(shown.starts_with(L"{") &&
+              shown.ends_with(L"panel} - Far 3.0.6730.0 (Private) x64" + admin))
+      << WideToUtf8(shown);
+  EXPECT_EQ(FarHost::ConsoleTitle(L"Box", L"Russian"),
+            std::wstring(L"Box - Far 3.0.6730.0 (Private) x64") +
+                (admin.empty() ? L"" : L" Администратор"));
 }

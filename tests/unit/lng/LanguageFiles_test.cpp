@@ -73,7 +73,14 @@ std::string Conversions(const std::wstring& Format) {
 // The argument types the code formats each message with; every other message takes none.
 const std::map<int, std::string> Arguments = {
     {MExceptionIn, "s"},
-    {MSummary, "ddds"},
+    {MSummary, "d"},
+    {MSummarySuspicious, "d"},
+    {MSummaryClean, "d"},
+    {MSummaryNoVerdictCount, "d"},
+    {MSummaryEngines, "d"},
+    {MSummaryScanned, "s"},
+    {MResultSuspicious, "ddd"},
+    {MResultsSummarySuspicious, "ddddd"},
     {MReportDetections, "dd"},
     {MFileTooLarge, "d"},
     {MSizeDigitMisplaced, "d"},
@@ -121,7 +128,17 @@ std::wstring Widest(const std::wstring& Format, int Number) {
   case MExceptionIn:
     return FormatText(Format, std::wstring(L"ProcessSynchroEventW"));
   case MSummary:
-    return FormatText(Format, 100, 100, 100, std::wstring(L"12/28/2026 11:59:58 PM"));
+  case MSummarySuspicious:
+  case MSummaryClean:
+  case MSummaryNoVerdictCount:
+  case MSummaryEngines:
+    return FormatText(Format, 100);
+  case MSummaryScanned:
+    return FormatText(Format, std::wstring(L"12/28/2026 11:59:58 PM"));
+  case MResultSuspicious:
+    return FormatText(Format, 100, 100, 100);
+  case MResultsSummarySuspicious:
+    return FormatText(Format, 100, 100, 100, 100, 100);
   case MSummaryNoVerdict:
     return FormatText(Format, std::wstring(L"12/28/2026 11:59:58 PM"));
   case MReportDetections:
@@ -184,7 +201,8 @@ TEST_P(LanguageFileTest, FormatsTakeExactlyTheArgumentsTheCodePasses) {
   }
   // Formatted with the very types the code uses.
   EXPECT_NO_THROW(FormatText(File.Messages[MExceptionIn], std::wstring(L"OpenW")));
-  EXPECT_NO_THROW(FormatText(File.Messages[MSummary], 1, 2, 3, std::wstring(L"2024-01-01")));
+  EXPECT_NO_THROW(FormatText(File.Messages[MSummary], 1));
+  EXPECT_NO_THROW(FormatText(File.Messages[MSummaryScanned], std::wstring(L"2024-01-01")));
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDetections], 1, 70));
   EXPECT_NO_THROW(FormatText(File.Messages[MReportDialogTitle], std::wstring(L"VirusTotal"),
                              std::wstring(L"setup.exe"), 3, 70));
@@ -228,8 +246,14 @@ TEST_P(LanguageFileTest, EveryMessageFitsALineOfABoxAt80Columns) {
 TEST_P(LanguageFileTest, ReportSummaryFitsUnderTheListWithALongDate) {
   const LanguageFile File = Read(GetParam());
   ASSERT_EQ(File.Messages.size(), static_cast<size_t>(MessageCount));
+  // The summary's parts joined as the dialog joins them (ReportSummaryText, whose fitting is
+  // tested with the dialog's texts): a report without suspicious or silent engines keeps its
+  // date.
   const std::wstring Summary =
-      FormatText(File.Messages[MSummary], 38, 38, 76, std::wstring(L"12/28/2026 11:59:58 PM"));
+      FormatText(File.Messages[MSummary], 38) + L", " +
+      FormatText(File.Messages[MSummaryClean], 38) + L", " +
+      FormatText(File.Messages[MSummaryEngines], 76) + L", " +
+      FormatText(File.Messages[MSummaryScanned], std::wstring(L"12/28/2026 11:59:58 PM"));
   EXPECT_LE(Summary.size(), 66u) << WideToUtf8(Summary);
   const std::wstring NoVerdict =
       FormatText(File.Messages[MSummaryNoVerdict], std::wstring(L"12/28/2026 11:59:58 PM"));

@@ -136,10 +136,10 @@ TEST_F(OptionsTest, SaveWritesOnlyWhenModifiedOrForced) {
   Options.Save(false);
   EXPECT_EQ(SetCalls(), 0u);
   Options.Save(true);
-  EXPECT_EQ(SetCalls(), 12u);
+  EXPECT_EQ(SetCalls(), size_t{SettingCount});
   Options.SetMaxFileSizeStr(L"32M"); // same text: no change
   Options.Save(false);
-  EXPECT_EQ(SetCalls(), 12u);
+  EXPECT_EQ(SetCalls(), size_t{SettingCount});
 }
 
 TEST_F(OptionsTest, EmptyStoreKeepsDefaults) {

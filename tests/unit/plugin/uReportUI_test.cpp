@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Format.h"
 #include "platform/Text.h"
 #include "plugin/service/uVirusTotalResponse.h"
 #include "plugin/uMessages.h"
@@ -55,7 +56,8 @@ TEST_F(ReportTextsTest, VerdictSaysDetectedCleanOrNoneWhenTheEngineNamesNothing)
   const TCase Cases[] = {
       {TItem(Detected, L"Trojan.X"), L"Trojan.X"},
       {TItem(Detected, L""), Msg(MVerdictDetected)},
-      {TItem(Suspicious, L""), Msg(MVerdictDetected)},
+      {TItem(Suspicious, L""), Msg(MVerdictSuspicious)},
+      {TItem(Suspicious, L"Heur.Packed"), L"Heur.Packed"},
       {TItem(Clean, L""), Msg(MVerdictClean)},
       // An engine without a verdict is neither clean nor a detection, whatever its result says.
       {TItem(Absent, L""), Msg(MVerdictNone)},
@@ -67,6 +69,44 @@ TEST_F(ReportTextsTest, VerdictSaysDetectedCleanOrNoneWhenTheEngineNamesNothing)
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(WideToUtf8(Case.Shown));
     EXPECT_EQ(ReportItemVerdict(Case.Item), Case.Shown);
+  }
+}
+
+// The summary under the rows has the list's width: 66 columns at 80x25, 46 at 60x20. Parts give
+// way whole, the date first, and the counts of detected and suspicious engines always stay.
+TEST(ReportSummary, FitsTheListsWidthInBothLanguagesByDroppingWholeParts) {
+  const std::wstring LongDate = L"12/28/2026 11:59:58 PM";
+  for (const char* Language : {"Eng", "Rus"}) {
+    SCOPED_TRACE(Language);
+    FakeHost Host;
+    Host.LoadLanguageFile(std::string(VT_SOURCE_DIR "/lng/VirusTotal") + Language + ".lng");
+    TestPluginScope Scope{Host, std::make_unique<TPlugin>()};
+    const auto Msg = [&Host](int Number, auto Value) {
+      return FormatText(Host.Messages.at(static_cast<size_t>(Number)), Value);
+    };
+    const std::wstring Detected = Msg(MSummary, 4), Suspicious = Msg(MSummarySuspicious, 3),
+                       Clean = Msg(MSummaryClean, 65), None = Msg(MSummaryNoVerdictCount, 4),
+                       Engines = Msg(MSummaryEngines, 76), Date = Msg(MSummaryScanned, LongDate);
+    const TVerdictTally Mixed{4, 3, 65, 4, 76};
+    EXPECT_EQ(ReportSummaryText(Mixed, LongDate, std::wstring::npos),
+              Detected + L", " + Suspicious + L", " + Clean + L", " + None + L", " + Engines +
+                  L", " + Date);
+    // A report without suspicious or silent engines reads as it always has.
+    const TVerdictTally Plain{2, 0, 1, 0, 3};
+    EXPECT_EQ(ReportSummaryText(Plain, LongDate, 66), Msg(MSummary, 2) + L", " +
+                                                          Msg(MSummaryClean, 1) + L", " +
+                                                          Msg(MSummaryEngines, 3) + L", " + Date);
+    for (const size_t Width : {size_t{66}, size_t{46}}) {
+      SCOPED_TRACE(Width);
+      const std::wstring Shown = ReportSummaryText(Mixed, LongDate, Width);
+      EXPECT_LE(Shown.size(), Width) << WideToUtf8(Shown);
+      EXPECT_TRUE(Shown.starts_with(Detected + L", " + Suspicious)) << WideToUtf8(Shown);
+      EXPECT_EQ(Shown.find(Date), std::wstring::npos) << WideToUtf8(Shown);
+    }
+    // Wide enough for all but the date: the rest stays.
+    const std::wstring AllCounts =
+        Detected + L", " + Suspicious + L", " + Clean + L", " + None + L", " + Engines;
+    EXPECT_EQ(ReportSummaryText(Mixed, LongDate, AllCounts.size()), AllCounts);
   }
 }
 

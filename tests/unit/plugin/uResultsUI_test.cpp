@@ -18,11 +18,15 @@ using vt::test::TestPluginScope;
 
 namespace {
 
-std::shared_ptr<IVirusTotalReport> Report(bool Detected) {
-  nlohmann::json Json = {{"response_code", 1},
-                         {"scans",
-                          {{"One", {{"detected", Detected}, {"result", "Trojan.X"}}},
-                           {"Two", {{"detected", false}, {"result", nullptr}}}}}};
+// A remembered report keeps the service's category beside "detected": "Two" suspicious.
+std::shared_ptr<IVirusTotalReport> Report(bool Detected, bool Suspicious = false) {
+  nlohmann::json Two = {{"detected", Suspicious}, {"result", nullptr}};
+  if (Suspicious)
+    Two["category"] = "suspicious";
+  nlohmann::json Json = {
+      {"response_code", 1},
+      {"scans",
+       {{"One", {{"detected", Detected}, {"result", "Trojan.X"}}}, {"Two", std::move(Two)}}}};
   return std::make_shared<TVirusTotalReport>(std::make_shared<const nlohmann::json>(Json));
 }
 
@@ -44,7 +48,7 @@ std::vector<std::wstring> Lines(const std::string& Bytes) {
   return Result;
 }
 
-TEST(ResultsText, MarksDetectionsAndLinesUpEveryColumn) {
+TEST(ResultsText, MarksDetectionsAndSuspiciousFilesAndLinesUpEveryColumn) {
   FakeHost Host;
   Host.LoadLanguageFile(VT_SOURCE_DIR "/lng/VirusTotalEng.lng");
   TestPluginScope Scope{Host, std::make_unique<TPlugin>()};
@@ -53,15 +57,23 @@ TEST(ResultsText, MarksDetectionsAndLinesUpEveryColumn) {
       Item(L"a-rather-long-name.dll", TBatchItem::NotKnown, std::wstring(64, L'b')),
       Item(L"bad.exe", TBatchItem::Reported, std::wstring(64, L'c'), Report(true)),
       Item(L"gone.txt", TBatchItem::NotFound, L""),
+      Item(L"odd.exe", TBatchItem::Reported, std::wstring(64, L'd'), Report(false, true)),
+      Item(L"both.exe", TBatchItem::Reported, std::wstring(64, L'e'), Report(true, true)),
   };
   auto Dialog = TFarDialog::Create<TResultsDialog>();
   Dialog->Items = &Items;
 
   const std::vector<std::wstring> Text = Lines(Dialog->ResultsText());
-  ASSERT_EQ(Text.size(), 6u);
-  // Detections first, marked "!" as the report marks them; the others keep the mark's room.
-  EXPECT_EQ(Text[2].substr(0, 9), L"! bad.exe");
-  for (size_t i = 3; i < Text.size(); ++i)
+  ASSERT_EQ(Text.size(), 8u);
+  // Detections first, marked "!" as the report marks them, the most first; then a file only
+  // suspicious verdicts flag, marked "?" and saying so in its status (which the filter searches);
+  // the others keep the mark's room.
+  EXPECT_EQ(Text[2].substr(0, 10), L"! both.exe");
+  EXPECT_NE(Text[2].find(L"| 1/2, suspicious 1 "), std::wstring::npos) << WideToUtf8(Text[2]);
+  EXPECT_EQ(Text[3].substr(0, 9), L"! bad.exe");
+  EXPECT_EQ(Text[4].substr(0, 9), L"? odd.exe");
+  EXPECT_NE(Text[4].find(L"| 0/2, suspicious 1 "), std::wstring::npos) << WideToUtf8(Text[4]);
+  for (size_t i = 5; i < Text.size(); ++i)
     EXPECT_EQ(Text[i].substr(0, 2), L"  ") << WideToUtf8(Text[i]);
   // The hashes start in one column, whatever the status before them says.
   std::vector<size_t> HashColumns;
@@ -69,10 +81,10 @@ TEST(ResultsText, MarksDetectionsAndLinesUpEveryColumn) {
     if (Line.size() > 64 && Line.find(L" | ") != std::wstring::npos &&
         Line.find(L"gone.txt") == std::wstring::npos)
       HashColumns.push_back(Line.size() - 64);
-  ASSERT_EQ(HashColumns.size(), 3u);
-  EXPECT_EQ(HashColumns[0], HashColumns[1]);
-  EXPECT_EQ(HashColumns[1], HashColumns[2]);
-  EXPECT_EQ(Text[3],
+  ASSERT_EQ(HashColumns.size(), 5u);
+  for (size_t i = 1; i < HashColumns.size(); ++i)
+    EXPECT_EQ(HashColumns[i], HashColumns[0]);
+  EXPECT_EQ(Text[5],
             L"  gone.txt" + std::wstring(14, L' ') + L" | " + Host.Messages[MResultNotFound]);
 }
 

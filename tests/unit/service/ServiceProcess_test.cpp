@@ -296,3 +296,24 @@ TEST(ServiceProcess, StopsCleanlyWhileAConnectionHangs) {
   EXPECT_EQ(service->Stop(), 0);
   client.join();
 }
+
+TEST(ServiceProcess, AServiceThatCannotStartIsReportedAtOnceInItsOwnWords) {
+  // Each ends the program before it listens (a mistaken option, a file it cannot read); the wait
+  // ends with it, and the exception carries how it ended and what it said.
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Words;
+  };
+  for (const Case& c : {Case{{"--no-such-option"}, "--no-such-option"},
+                        Case{{"--known", "/nonexistent/known.json"}, "/nonexistent/known.json"}}) {
+    std::string what;
+    try {
+      ServiceProcess service(c.Args);
+    } catch (const std::runtime_error& e) {
+      what = e.what();
+    }
+    EXPECT_NE(what.find("did not start"), std::string::npos) << what;
+    EXPECT_NE(what.find("exit status"), std::string::npos) << what;
+    EXPECT_NE(what.find(c.Words), std::string::npos) << what;
+  }
+}

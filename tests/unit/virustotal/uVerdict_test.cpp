@@ -81,14 +81,14 @@ TEST(Verdicts, OneStrictReadingForBothInterfaces) {
     ASSERT_EQ(Report->GetCount(), 1);
     const IVirusTotalReportItem& Item = *Report->GetItem(0);
     EXPECT_EQ(Item.GetVerdict(), Case.Expected);
-    // A suspicious verdict is shown and counted as a detection, as it always was.
-    EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected || Case.Expected == Suspicious);
+    // Only a malicious verdict is a detection: a suspicious one is counted apart.
+    EXPECT_EQ(Item.GetDetected(), Case.Expected == Detected);
     EXPECT_EQ(HasEngineVerdict(*Report), !IsNoVerdict(Case.Expected));
   }
 }
 
-// The one count of a report, for both interfaces: each kind of verdict apart, suspicious among
-// the detections shown, and a report whose engines all gave none has no verdict at all.
+// The one count of a report, for both interfaces: each kind of verdict apart, suspicious apart
+// from the detections, and a report whose engines all gave none has no verdict at all.
 TEST(Verdicts, TheTallyCountsEachKindOnce) {
   const json V3 = {{"A", {{"category", "malicious"}}},  {"B", {{"category", "suspicious"}}},
                    {"C", {{"category", "undetected"}}}, {"D", {{"category", "harmless"}}},
@@ -103,16 +103,31 @@ TEST(Verdicts, TheTallyCountsEachKindOnce) {
     std::shared_ptr<IVirusTotalReport> Report;
     TVerdictTally Expected;
     int32_t Detections;
+    TReportVerdict Verdict;
   };
+  using enum TReportVerdict;
   const std::vector<TCase> Cases = {
-      {"v3", V3Results(V3), {1, 1, 2, 3, 7}, 2},
-      {"v2", V2(V2Scans), {1, 0, 2, 1, 4}, 1},
+      {"v3", V3Results(V3), {1, 1, 2, 3, 7}, 1, Detected},
+      {"v2", V2(V2Scans), {1, 0, 2, 1, 4}, 1, Detected},
+      {"v3 suspicious only",
+       V3Results({{"A", {{"category", "suspicious"}}},
+                  {"B", {{"category", "undetected"}}},
+                  {"C", {{"category", "timeout"}}}}),
+       {0, 1, 1, 1, 3},
+       0,
+       Suspicious},
+      {"v3 clean beside no verdicts",
+       V3Results({{"A", {{"category", "harmless"}}}, {"B", {{"category", "failure"}}}}),
+       {0, 0, 1, 1, 2},
+       0,
+       Clean},
       {"v3 all type-unsupported",
        V3Results(
            {{"A", {{"category", "type-unsupported"}}}, {"B", {{"category", "type-unsupported"}}}}),
        {0, 0, 0, 2, 2},
-       0},
-      {"v2 none", V2(json::object()), {0, 0, 0, 0, 0}, 0},
+       0,
+       NoVerdict},
+      {"v2 none", V2(json::object()), {0, 0, 0, 0, 0}, 0, NoVerdict},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -124,6 +139,7 @@ TEST(Verdicts, TheTallyCountsEachKindOnce) {
     EXPECT_EQ(Tally.Engines, Case.Expected.Engines);
     EXPECT_EQ(Tally.Detections(), Case.Detections);
     EXPECT_EQ(Tally.HasVerdict(), Case.Expected.NoVerdict < Case.Expected.Engines);
+    EXPECT_EQ(ReportVerdictOf(Tally), Case.Verdict);
     // Sorting reorders the items, never the count.
     Case.Report->Sort([](IVirusTotalReportItem* L, IVirusTotalReportItem* R) {
       return static_cast<int32_t>(R->GetVerdict()) - static_cast<int32_t>(L->GetVerdict());

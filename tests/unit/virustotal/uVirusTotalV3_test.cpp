@@ -43,7 +43,7 @@ TEST(VirusTotalV3Report, CategoriesGiveDetectionsCleanRowsAndRowsWithoutAVerdict
   };
   const TCase Cases[] = {
       {"malicious", true, false},
-      {"suspicious", true, false},
+      {"suspicious", false, false}, // a verdict, but no detection: counted apart
       {"undetected", false, false},
       {"harmless", false, false},
       {"type-unsupported", false, true},

@@ -181,27 +181,38 @@ TEST(Pacing, PollsAreASecondApartWhateverDelayIsStored) {
   }
 }
 
-TEST(Outcomes, AFileTooLargeForTheServiceEndsAsSuchAloneAndWithAnother) {
-  // v2 takes 32 MB bodies; the user's own limit allows far more.
-  const std::string Large(40u << 20, 'x');
-  for (const bool Alone : {true, false}) {
-    SCOPED_TRACE(Alone ? "alone" : "with a small file");
-    TPacedCheck Check(Alone ? L"Enter" : L"Esc", {});
-    TPacedCheck::Plugin().Options().SetMaxFileSizeStr(L"1G");
-    std::vector<std::wstring> Files = {Check.AddFile("large.bin", Large)};
-    if (!Alone)
-      Files.push_back(Check.AddFile("small.bin", "a small file the service does not know"));
-    TPacedCheck::Plugin().Outcomes.Clear();
-    Check.Check(Files);
+TEST(Outcomes, AFileOverALimitEndsAsSuchAloneAndWithAnother) {
+  // v2 takes 32 MB bodies; the user's own limit of 1G allows far more, one of 1K does not.
+  struct TCase {
+    const wchar_t* UserLimit;
+    size_t Size;
+    TCheckOutcome::TKind Kind;
+  };
+  const TCase Cases[] = {{L"1G", 40u << 20, TCheckOutcome::TooLargeForService},
+                         {L"1K", 4096, TCheckOutcome::TooLarge}};
+  for (const TCase& Case : Cases) {
+    for (const bool Alone : {true, false}) {
+      SCOPED_TRACE(testing::Message()
+                   << WideToUtf8(Case.UserLimit) << (Alone ? ", alone" : ", with a small file"));
+      TPacedCheck Check(Alone ? L"Enter" : L"Esc", {});
+      TPacedCheck::Plugin().Options().SetMaxFileSizeStr(Case.UserLimit);
+      std::vector<std::wstring> Files = {Check.AddFile("large.bin", std::string(Case.Size, 'x'))};
+      if (!Alone)
+        Files.push_back(Check.AddFile("small.bin", "a small file the service does not know"));
+      TPacedCheck::Plugin().Outcomes.Clear();
+      Check.Check(Files);
 
-    const auto& Outcomes = TPacedCheck::Plugin().Outcomes.Items();
-    ASSERT_EQ(Outcomes.size(), Files.size()) << Check.Transcript();
-    EXPECT_EQ(Outcomes[0].Path, Files[0]);
-    EXPECT_EQ(Outcomes[0].Kind, TCheckOutcome::TooLargeForService);
-    EXPECT_NE(Outcomes[0].Message.find(L"large.bin"), std::wstring::npos)
-        << WideToUtf8(Outcomes[0].Message);
-    EXPECT_EQ(std::count_if(Check.Requests().begin(), Check.Requests().end(), IsUpload),
-              Alone ? 0 : 1);
+      const auto& Outcomes = TPacedCheck::Plugin().Outcomes.Items();
+      ASSERT_EQ(Outcomes.size(), Files.size()) << Check.Transcript();
+      EXPECT_EQ(Outcomes[0].Path, Files[0]);
+      EXPECT_EQ(Outcomes[0].Kind, Case.Kind);
+      if (Case.Kind == TCheckOutcome::TooLargeForService) {
+        EXPECT_NE(Outcomes[0].Message.find(L"large.bin"), std::wstring::npos)
+            << WideToUtf8(Outcomes[0].Message);
+      }
+      EXPECT_EQ(std::count_if(Check.Requests().begin(), Check.Requests().end(), IsUpload),
+                Alone ? 0 : 1);
+    }
   }
 }
 
