@@ -59,12 +59,16 @@ left_over() {
   rm -rf "${TMPDIR:?}"/*
 }
 
+# A failure shows what the last run said on stderr and how it ended too: a check that printed
+# nothing says why there.
 expect() { # what, expected, actual
   [[ "$2" == "$3" ]] || fail "$1: expected
 --- 
 $2
 --- got:
 $3
+--- the last run's exit status: ${STATUS:-}; its stderr:
+${ERR:-}
 ---"
 }
 
