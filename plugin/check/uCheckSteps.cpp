@@ -145,19 +145,23 @@ bool TCheckSteps::Reanalyse(TFileCheck& File, IVirusTotal& Client, const std::ws
   try {
     const auto Scan =
         Send<IVirusTotalScan>(Phase, File, [&] { return Client.RescanFile(File.Sha256); });
-    if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty())
-      return false;
-    File.State = TFileCheck::Pending;
-    File.Stage = TCheckStage::Waiting;
-    File.ScanId = Scan->GetScanId();
-    FSubmitted = true;
-    return true;
+    return AwaitScan(File, *Scan);
   } catch (const ESilentAbort&) {
     throw;
   } catch (const std::exception&) {
     // A refused re-analysis leaves the upload, as for the one-file check.
     return false;
   }
+}
+
+bool TCheckSteps::AwaitScan(TFileCheck& File, const IVirusTotalScan& Scan) {
+  if (Scan.GetStatus() != vtsReady || Scan.GetScanId().empty())
+    return false;
+  File.State = TFileCheck::Pending;
+  File.Stage = TCheckStage::Waiting;
+  File.ScanId = Scan.GetScanId();
+  FSubmitted = true;
+  return true;
 }
 
 void TCheckSteps::Upload(TFileCheck& File, const std::wstring& Phase) {
@@ -179,14 +183,10 @@ void TCheckSteps::Upload(TFileCheck& File, const std::wstring& Phase) {
       Stream.Seek(0);
       return Client->UploadStream(Stream);
     });
+    // Sent is sent: the wait before the polls is owed even when the answer names nothing.
     FSubmitted = true;
-    if (Scan->GetStatus() != vtsReady || Scan->GetScanId().empty()) {
+    if (!AwaitScan(File, *Scan))
       File.Fail(TCheckOutcome::Failed, Msg(MNoScanId));
-      return;
-    }
-    File.State = TFileCheck::Pending;
-    File.Stage = TCheckStage::Waiting;
-    File.ScanId = Scan->GetScanId();
   } catch (const ESilentAbort&) {
     throw;
   } catch (const EFileChangedError&) {

@@ -51,6 +51,9 @@ public:
   static constexpr std::uint64_t RefusalPause = 60000;
 
 private:
+  // The service took the file (an upload or a re-analysis) and named what to poll for: the file
+  // waits for it. False when it named nothing.
+  bool AwaitScan(TFileCheck& File, const IVirusTotalScan& Scan);
   // Sends one request when the pacer allows it, waiting out refusals for the rate after one
   // question for the whole check.
   template <class TAnswer, class TSend>
